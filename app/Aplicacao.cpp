@@ -1,0 +1,33 @@
+#include "Aplicacao.h"
+
+#include <algorithm>
+
+QString TituloAplicacao(const QString& caminhoExecutavel) {
+    const qsizetype barra =
+        std::max(caminhoExecutavel.lastIndexOf(u'/'), caminhoExecutavel.lastIndexOf(u'\\'));
+    QString nome = caminhoExecutavel.mid(barra + 1);
+    const qsizetype ponto = nome.indexOf(u'.');
+    if (ponto >= 0) {
+        nome.truncate(ponto);
+    }
+    if (nome.isEmpty()) {
+        return nome;
+    }
+    return nome.left(1) + nome.mid(1).toLower();
+}
+
+QString TextoCaixaErro(const QString& mensagem) {
+    if (!mensagem.isEmpty() && mensagem.back().unicode() > u'.') {
+        return mensagem + u'.';
+    }
+    return mensagem;
+}
+
+QString PastaDoExecutavel(const QString& caminho) {
+#ifdef _WIN32
+    const qsizetype fim = std::max(caminho.lastIndexOf(u'\\'), caminho.lastIndexOf(u':'));
+#else
+    const qsizetype fim = caminho.lastIndexOf(u'/');
+#endif
+    return caminho.left(fim + 1);
+}
