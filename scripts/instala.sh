@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what Vardelo needs to build, test and run on Debian 12.
+# Safe to run again: apt-get is skipped when every package is already installed.
+set -euo pipefail
+
+pacotes=(
+    # Firebird 3: server for the remote tests, client library, ibase.h, isql-fb/fbsvcmgr
+    firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
+    # Build and tests
+    cmake g++ make libgtest-dev googletest clang-format
+    # Qt 6 Widgets and Test (qt6-base-dev brings Qt6Test's CMake files; Qt6Gui needs the GL headers)
+    qt6-base-dev qt6-qpa-plugins libgl-dev
+    # Window screenshots and a virtual display
+    xvfb xauth imagemagick fonts-dejavu-core
+)
+
+faltando=()
+for p in "${pacotes[@]}"; do
+    estado=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    if [[ "$estado" != installed ]]; then
+        faltando+=("$p")
+    fi
+done
+
+if ((${#faltando[@]} == 0)); then
+    echo "instala.sh: all packages already installed."
+    exit 0
+fi
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "instala.sh: missing packages (${faltando[*]}); run as root." >&2
+    exit 1
+fi
+
+echo "instala.sh: installing ${faltando[*]}"
+export DEBIAN_FRONTEND=noninteractive
+# The server's postinst asks for a SYSDBA password through debconf; with the noninteractive
+# frontend it is left unset. The tests never use SYSDBA over the network: they make their own
+# login (scripts/servidor-teste.sh).
+apt-get update
+apt-get install -y --no-install-recommends "${faltando[@]}"
