@@ -1,0 +1,123 @@
+#include "BibliotecaCliente.h"
+
+#include "Erros.h"
+
+#include <mutex>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace vardelo {
+
+namespace {
+
+std::shared_ptr<BibliotecaCliente> g_biblioteca;
+std::mutex g_mutex;
+
+#ifdef _WIN32
+std::string TextoErroSistema() {
+    const DWORD codigo = GetLastError();
+    char* texto = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, codigo, 0, reinterpret_cast<char*>(&texto), 0, nullptr);
+    std::string resultado = texto ? texto : "";
+    LocalFree(texto);
+    while (!resultado.empty() && (resultado.back() == '\n' || resultado.back() == '\r'))
+        resultado.pop_back();
+    return resultado;
+}
+void* Abre(const std::string& nome) {
+    return LoadLibraryA(nome.c_str());
+}
+void* Procura(void* h, const char* nome) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(h), nome));
+}
+void Fecha(void* h) {
+    FreeLibrary(static_cast<HMODULE>(h));
+}
+#else
+std::string TextoErroSistema() {
+    const char* texto = dlerror();
+    return texto ? texto : "";
+}
+void* Abre(const std::string& nome) {
+    return dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+void* Procura(void* h, const char* nome) {
+    dlerror();
+    return dlsym(h, nome);
+}
+void Fecha(void* h) {
+    dlclose(h);
+}
+#endif
+
+template <typename F> void Liga(void* h, F& destino, const char* nome) {
+    void* p = Procura(h, nome);
+    if (!p)
+        throw ErroCliente(TextoErroSistema());
+    destino = reinterpret_cast<F>(p);
+}
+
+} // namespace
+
+std::shared_ptr<BibliotecaCliente> BibliotecaCliente::Carrega(const std::string& nome) {
+    void* h = Abre(nome);
+    if (!h)
+        throw ErroCliente("InterBase library " + nome +
+                          " not found in the path. Please install InterBase to use this functionality");
+    std::shared_ptr<BibliotecaCliente> b(new BibliotecaCliente(nome, h));
+    FuncoesCliente& f = b->funcoes_;
+    Liga(h, f.attach_database, "isc_attach_database");
+    Liga(h, f.detach_database, "isc_detach_database");
+    Liga(h, f.database_info, "isc_database_info");
+    Liga(h, f.start_multiple, "isc_start_multiple");
+    Liga(h, f.commit_transaction, "isc_commit_transaction");
+    Liga(h, f.rollback_transaction, "isc_rollback_transaction");
+    Liga(h, f.dsql_alloc_statement2, "isc_dsql_alloc_statement2");
+    Liga(h, f.dsql_prepare, "isc_dsql_prepare");
+    Liga(h, f.dsql_sql_info, "isc_dsql_sql_info");
+    Liga(h, f.dsql_describe, "isc_dsql_describe");
+    Liga(h, f.dsql_describe_bind, "isc_dsql_describe_bind");
+    Liga(h, f.dsql_execute, "isc_dsql_execute");
+    Liga(h, f.dsql_fetch, "isc_dsql_fetch");
+    Liga(h, f.dsql_free_statement, "isc_dsql_free_statement");
+    Liga(h, f.dsql_execute_immediate, "isc_dsql_execute_immediate");
+    Liga(h, f.create_database, "isc_create_database");
+    Liga(h, f.drop_database, "isc_drop_database");
+    Liga(h, f.sqlcode, "isc_sqlcode");
+    Liga(h, f.interpret, "fb_interpret");
+    return b;
+}
+
+BibliotecaCliente::~BibliotecaCliente() {
+    if (handle_)
+        Fecha(handle_);
+}
+
+std::string NomeBibliotecaPadrao() {
+#ifdef _WIN32
+    return "gds32.dll";
+#else
+    return "libfbclient.so.2";
+#endif
+}
+
+const BibliotecaCliente& CarregaBibliotecaCliente(const std::string& nome) {
+    std::lock_guard trava(g_mutex);
+    if (!g_biblioteca)
+        g_biblioteca = BibliotecaCliente::Carrega(nome);
+    return *g_biblioteca;
+}
+
+const FuncoesCliente& Fb() {
+    if (!g_biblioteca)
+        throw ErroCliente("The database client library is not loaded");
+    return g_biblioteca->Funcoes();
+}
+
+} // namespace vardelo

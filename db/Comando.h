@@ -1,0 +1,59 @@
+// A DSQL statement handle.
+#pragma once
+
+#include "Descritor.h"
+
+#include <ibase.h>
+
+#include <memory>
+#include <string>
+
+namespace vardelo {
+
+// Owns a statement handle. Move-only; a moved-from object holds no handle. The destructor
+// drops the statement on the server and ignores a failure of the drop.
+class Comando {
+public:
+    Comando() = default;
+    ~Comando() { Libera(); }
+    Comando(Comando&& outro) noexcept;
+    Comando& operator=(Comando&& outro) noexcept;
+    Comando(const Comando&) = delete;
+    Comando& operator=(const Comando&) = delete;
+
+    bool Alocado() const { return handle_ && *handle_ != 0; }
+
+    // Allocates the handle on an attachment; raises ErroBanco.
+    void Aloca(isc_db_handle* banco);
+    // Prepares the text (bytes in the databases' code page) in the dialect and describes
+    // its result columns into Saida(); raises ErroBanco.
+    void Prepara(isc_tr_handle* transacao, const std::string& textoAnsi, unsigned short dialeto);
+    // The statement type (isc_info_sql_stmt_*).
+    int Tipo();
+    // Describes the input parameters into Entrada(); raises ErroBanco.
+    void DescreveEntrada();
+    // Executes with the values of Entrada() (when it has variables); raises ErroBanco.
+    void Executa(isc_tr_handle* transacao);
+    // Reads the next row into Saida(); false past the last row; raises ErroBanco.
+    bool Busca();
+    // Closes an open cursor, keeping the prepared statement; failures are ignored.
+    void FechaCursor() noexcept;
+    // Rows inserted, updated and deleted by the last execution.
+    long LinhasAlteradas();
+    // Drops the statement; failures are ignored.
+    void Libera() noexcept;
+
+    Descritor& Entrada() { return entrada_; }
+    Descritor& Saida() { return saida_; }
+
+private:
+    // The client library keeps the address of the handle variable and clears it when the
+    // statement goes, so the variable lives on the heap and keeps its address across moves.
+    std::unique_ptr<isc_stmt_handle> handle_ = std::make_unique<isc_stmt_handle>(0);
+    unsigned short dialeto_ = 3;
+    bool cursorAberto_ = false;
+    Descritor entrada_;
+    Descritor saida_;
+};
+
+} // namespace vardelo

@@ -1,0 +1,92 @@
+// A connection to one of the suite's databases, with its one transaction.
+#pragma once
+
+#include "Comando.h"
+#include "Parametros.h"
+#include "Transacao.h"
+
+#include <ibase.h>
+
+#include <string>
+#include <vector>
+
+namespace vardelo {
+
+// Something that lives on a connection (a query) and must let go of its server objects
+// when the connection closes.
+class RecursoConexao {
+public:
+    virtual void FechaPorConexao() noexcept = 0;
+
+protected:
+    ~RecursoConexao() = default;
+};
+
+// What a connection is told at creation; only the database name changes later.
+struct ConfiguracaoConexao {
+    std::string nome;       // component name, e.g. "DB_Zirel"
+    std::string sistema;    // the suite's system, e.g. "Zirel Quenlo"
+    std::string nomeBanco;  // database name before the first connect step
+    unsigned short dialeto; // configured SQL dialect
+};
+
+// A connection and its one transaction. Opens itself when a query or statement needs it;
+// closes only on request, on a lost attachment or when destroyed (then ignoring failures).
+class Conexao {
+public:
+    Conexao(ConfiguracaoConexao configuracao, Credenciais credenciais);
+    ~Conexao();
+    Conexao(const Conexao&) = delete;
+    Conexao& operator=(const Conexao&) = delete;
+
+    const std::string& Nome() const { return cfg_.nome; }
+    const std::string& Sistema() const { return cfg_.sistema; }
+    const std::string& NomeBanco() const { return cfg_.nomeBanco; }
+    void DefineNomeBanco(std::string nome) { cfg_.nomeBanco = std::move(nome); }
+    // The dialect statements are prepared in: the configured one, lowered for good when a
+    // database of a lower dialect was opened.
+    unsigned short Dialeto() const { return cfg_.dialeto; }
+
+    bool Aberta() const { return banco_ != 0; }
+    bool TransacaoAtiva() const { return transacao_.Ativa(); }
+
+    // Attaches with the current name and credentials and reads the database's dialect.
+    void Abre();
+    // Closes the queries, ends the transaction silently, detaches. A failed detach still
+    // leaves the connection closed and is raised afterwards.
+    void Fecha();
+    // Closes ignoring every failure.
+    void FechaForcado() noexcept;
+
+    // Opens the connection and starts the transaction where needed; for queries and statements.
+    isc_db_handle* Banco();
+    isc_tr_handle* Transacao();
+
+    // Allocates and prepares a statement; a lost attachment closes the connection at once.
+    void Prepara(Comando& comando, const std::string& textoUtf8);
+
+    // How the transaction ends when the connection closes or is destroyed.
+    void DefineAcaoPadrao(AcaoPadrao acao) { transacao_.DefineAcaoPadrao(acao); }
+    // Ends the transaction now, reporting a failure (the transaction then stays active).
+    void Commit() { transacao_.Commit(); }
+    void Rollback() { transacao_.Rollback(); }
+
+    void Registra(RecursoConexao* recurso);
+    void Remove(RecursoConexao* recurso);
+
+private:
+    void FechaRecursos() noexcept;
+
+    ConfiguracaoConexao cfg_;
+    Credenciais credenciais_;
+    std::vector<char> dpb_;
+    isc_db_handle banco_ = 0;
+    vardelo::Transacao transacao_;
+    std::vector<RecursoConexao*> recursos_;
+};
+
+// The connections of the client database (dialect 1) and of the financial database (dialect 3).
+ConfiguracaoConexao ConfiguracaoZirel();
+ConfiguracaoConexao ConfiguracaoFinanceiro();
+
+} // namespace vardelo

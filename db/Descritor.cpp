@@ -1,0 +1,35 @@
+#include "Descritor.h"
+
+#include <cstring>
+
+namespace vardelo {
+
+void Descritor::Redimensiona(short n) {
+    if (n < 1)
+        n = 1;
+    const size_t bytes = XSQLDA_LENGTH(static_cast<size_t>(n));
+    const size_t blocos = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    memoria_ = std::make_unique<std::max_align_t[]>(blocos);
+    std::memset(memoria_.get(), 0, blocos * sizeof(std::max_align_t));
+    Ptr()->version = SQLDA_VERSION1;
+    Ptr()->sqln = n;
+    dados_.clear();
+    indicadores_.clear();
+}
+
+void Descritor::AlocaDados() {
+    const int n = Quantidade();
+    dados_.clear();
+    indicadores_.assign(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = Var(i);
+        // Room for the varying-length prefix and a terminator whatever the type.
+        const size_t bytes = static_cast<size_t>(v.sqllen) + 4;
+        const size_t blocos = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+        dados_.push_back(std::make_unique<std::max_align_t[]>(blocos));
+        v.sqldata = reinterpret_cast<ISC_SCHAR*>(dados_.back().get());
+        v.sqlind = &indicadores_[static_cast<size_t>(i)];
+    }
+}
+
+} // namespace vardelo

@@ -1,0 +1,40 @@
+// An XSQLDA with the data buffers of its variables.
+#pragma once
+
+#include <ibase.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace vardelo {
+
+// Owns an XSQLDA and, once AlocaDados() ran, one data buffer and one null indicator per
+// variable. Move-only.
+class Descritor {
+public:
+    explicit Descritor(short capacidade = 1) { Redimensiona(capacidade); }
+    Descritor(Descritor&&) noexcept = default;
+    Descritor& operator=(Descritor&&) noexcept = default;
+    Descritor(const Descritor&) = delete;
+    Descritor& operator=(const Descritor&) = delete;
+
+    XSQLDA* Ptr() { return reinterpret_cast<XSQLDA*>(memoria_.get()); }
+    const XSQLDA* Ptr() const { return reinterpret_cast<const XSQLDA*>(memoria_.get()); }
+    // Room for n variables; the contents are lost.
+    void Redimensiona(short n);
+    short Capacidade() const { return Ptr()->sqln; }
+    // The number of variables the last describe reported.
+    short Quantidade() const { return Ptr()->sqld; }
+    XSQLVAR& Var(int i) { return Ptr()->sqlvar[i]; }
+    const XSQLVAR& Var(int i) const { return Ptr()->sqlvar[i]; }
+    // Gives every described variable a buffer of its length and a null indicator.
+    void AlocaDados();
+
+private:
+    std::unique_ptr<std::max_align_t[]> memoria_;
+    std::vector<std::unique_ptr<std::max_align_t[]>> dados_;
+    std::vector<short> indicadores_;
+};
+
+} // namespace vardelo

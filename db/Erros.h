@@ -1,0 +1,39 @@
+// Failures raised by the database layer and the merge.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vardelo {
+
+// A refusal by a database: the client library's status texts, its SQL code and engine codes.
+class ErroBanco : public std::runtime_error {
+public:
+    ErroBanco(const std::string& mensagem, long codigoSql, std::vector<long> codigos);
+
+    long CodigoSql() const { return codigoSql_; }
+    // The first engine error code of the status vector (0 when there was none).
+    long CodigoMotor() const { return codigos_.empty() ? 0 : codigos_.front(); }
+    // True when the status vector carried this engine code anywhere.
+    bool Contem(long codigo) const;
+
+private:
+    long codigoSql_;
+    std::vector<long> codigos_;
+};
+
+// A failure detected by the tool itself before or around a database call
+// (missing database name, field binding, text conversion, client library).
+class ErroCliente : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The silent abort: ends the handler in which it is raised; nothing is shown.
+class Abortar : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+} // namespace vardelo

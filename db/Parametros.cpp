@@ -1,0 +1,45 @@
+#include "Parametros.h"
+
+#include "Erros.h"
+#include "Texto.h"
+
+#include <ibase.h>
+
+#include <cstdlib>
+
+namespace vardelo {
+
+namespace {
+
+void Anexa(std::vector<char>& dpb, char item, const std::string& valorUtf8, const char* oque) {
+    const std::string valor = ParaAnsi(valorUtf8);
+    if (valor.size() > 255)
+        throw ErroCliente(std::string("The database ") + oque + " is longer than 255 characters");
+    dpb.push_back(item);
+    dpb.push_back(static_cast<char>(valor.size()));
+    dpb.insert(dpb.end(), valor.begin(), valor.end());
+}
+
+} // namespace
+
+Credenciais Credenciais::DoAmbiente() {
+    Credenciais c;
+    if (const char* u = std::getenv("ISC_USER"); u && *u)
+        c.usuario = u;
+    if (const char* s = std::getenv("ISC_PASSWORD"))
+        c.senha = s;
+    return c;
+}
+
+std::vector<char> MontaDpb(const Credenciais& credenciais) {
+    std::vector<char> dpb{isc_dpb_version1};
+    Anexa(dpb, isc_dpb_user_name, credenciais.usuario, "user name");
+    Anexa(dpb, isc_dpb_password, credenciais.senha, "password");
+    return dpb;
+}
+
+std::vector<char> MontaTpb() {
+    return {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+}
+
+} // namespace vardelo

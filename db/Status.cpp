@@ -1,0 +1,56 @@
+#include "Status.h"
+
+#include "BibliotecaCliente.h"
+#include "Erros.h"
+#include "Texto.h"
+
+#include <vector>
+
+namespace vardelo {
+
+namespace {
+
+// The engine codes of the error part of a status vector, in order.
+std::vector<long> Codigos(const ISC_STATUS* s) {
+    std::vector<long> codigos;
+    for (int i = 0; i < 40 && s[0] != isc_arg_end && s[0] != isc_arg_warning; ++i) {
+        switch (s[0]) {
+        case isc_arg_gds:
+            codigos.push_back(static_cast<long>(s[1]));
+            s += 2;
+            break;
+        case isc_arg_cstring:
+            s += 3;
+            break;
+        default:
+            s += 2;
+            break;
+        }
+    }
+    return codigos;
+}
+
+} // namespace
+
+std::string TextoStatus(const ISC_STATUS* status) {
+    std::string mensagem;
+    const ISC_STATUS* p = status;
+    char buffer[1024];
+    while (Fb().interpret(buffer, sizeof buffer, &p) > 0) {
+        if (!mensagem.empty() && mensagem.back() != '\n')
+            mensagem += "\r\n";
+        mensagem += DeAnsi(buffer);
+    }
+    if (!mensagem.empty() && mensagem.back() == '.')
+        mensagem.pop_back();
+    return mensagem;
+}
+
+void Verifica(const ISC_STATUS* status) {
+    if (!Falhou(status))
+        return;
+    const long codigoSql = Fb().sqlcode(status);
+    throw ErroBanco(TextoStatus(status), codigoSql, Codigos(status));
+}
+
+} // namespace vardelo

@@ -1,0 +1,75 @@
+#include "Transacao.h"
+
+#include "BibliotecaCliente.h"
+#include "Status.h"
+
+#include <utility>
+
+namespace vardelo {
+
+Transacao::Transacao(Transacao&& outra) noexcept : handle_(std::move(outra.handle_)), acao_(outra.acao_) {}
+
+Transacao& Transacao::operator=(Transacao&& outra) noexcept {
+    if (this != &outra) {
+        Finaliza();
+        handle_ = std::move(outra.handle_);
+        acao_ = outra.acao_;
+    }
+    return *this;
+}
+
+void Transacao::Inicia(isc_db_handle* banco, const std::vector<char>& tpb) {
+    ISC_STATUS_ARRAY status{};
+    // The transaction existence block of isc_start_multiple, one entry.
+    struct {
+        isc_db_handle* banco;
+        int tamanho;
+        const char* tpb;
+    } teb{banco, static_cast<int>(tpb.size()), tpb.data()};
+    Finaliza();
+    if (!handle_)
+        handle_ = std::make_unique<isc_tr_handle>(0);
+    Fb().start_multiple(status, handle_.get(), 1, &teb);
+    Verifica(status);
+}
+
+void Transacao::Commit() {
+    if (!Ativa())
+        return;
+    ISC_STATUS_ARRAY status{};
+    Fb().commit_transaction(status, handle_.get());
+    Verifica(status);
+    *handle_ = 0;
+}
+
+void Transacao::Rollback() {
+    if (!Ativa())
+        return;
+    ISC_STATUS_ARRAY status{};
+    Fb().rollback_transaction(status, handle_.get());
+    Verifica(status);
+    *handle_ = 0;
+}
+
+void Transacao::Finaliza() noexcept {
+    if (!Ativa())
+        return;
+    ISC_STATUS_ARRAY status{};
+    if (acao_ == AcaoPadrao::Commit) {
+        Fb().commit_transaction(status, handle_.get());
+        if (!Falhou(status)) {
+            *handle_ = 0;
+            return;
+        }
+    }
+    Fb().rollback_transaction(status, handle_.get());
+    if (Falhou(status)) {
+        // Dropped: the library may still clear this variable later, so it is left to it.
+        (void)handle_.release();
+        handle_ = std::make_unique<isc_tr_handle>(0);
+        return;
+    }
+    *handle_ = 0;
+}
+
+} // namespace vardelo

@@ -1,0 +1,47 @@
+// A transaction handle on one attachment.
+#pragma once
+
+#include <ibase.h>
+
+#include <memory>
+#include <vector>
+
+namespace vardelo {
+
+// What ending an active transaction without an explicit request does.
+enum class AcaoPadrao { Commit, Rollback };
+
+// Owns a transaction handle. Move-only; a moved-from object is inactive. Destroying an
+// active transaction ends it by its default action (silently, see Finaliza).
+class Transacao {
+public:
+    Transacao() = default;
+    ~Transacao() { Finaliza(); }
+    Transacao(Transacao&& outra) noexcept;
+    Transacao& operator=(Transacao&& outra) noexcept;
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+    // Starts the transaction on one attachment with the given TPB; raises ErroBanco.
+    void Inicia(isc_db_handle* banco, const std::vector<char>& tpb);
+    bool Ativa() const { return handle_ && *handle_ != 0; }
+    isc_tr_handle* Handle() { return handle_.get(); }
+
+    void DefineAcaoPadrao(AcaoPadrao acao) { acao_ = acao; }
+    AcaoPadrao Acao() const { return acao_; }
+
+    // Full commit that ends the transaction; raises ErroBanco and stays active on failure.
+    void Commit();
+    // Rollback that ends the transaction; raises ErroBanco and stays active on failure.
+    void Rollback();
+    // Ends an active transaction by its default action; when that fails, rolls back; when
+    // that fails too, drops the handle. Reports nothing.
+    void Finaliza() noexcept;
+
+private:
+    // Kept on the heap: the client library holds the handle variable's address.
+    std::unique_ptr<isc_tr_handle> handle_ = std::make_unique<isc_tr_handle>(0);
+    AcaoPadrao acao_ = AcaoPadrao::Commit;
+};
+
+} // namespace vardelo

@@ -1,0 +1,248 @@
+#include "BancoTeste.h"
+#include "BibliotecaCliente.h"
+#include "ConectaBase.h"
+#include "Erros.h"
+#include "Texto.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vardelo {
+namespace {
+
+using teste::BancoTeste;
+using teste::MensagensGravadas;
+using teste::PastaTemporaria;
+
+const std::string kFalhaQuenlo = "Não foi possível conectar com a base de dados do Zirel Quenlo";
+const std::string kFalhaFinanceiro = "Não foi possível conectar com a base de dados do Zirel Financeiro";
+
+class ConexaoEmbutida : public ::testing::Test {
+protected:
+    std::string Banco(const std::string& nome) { return (pasta_ / nome).string(); }
+    std::filesystem::path Ini(const std::string& valor, const std::string& nome = "BaseZirel.ini") {
+        const auto arquivo = pasta_ / nome;
+        teste::EscreveIni(arquivo, valor);
+        return arquivo;
+    }
+    long long Clientes(BancoTeste& banco) { return banco.Inteiro("SELECT COUNT(*) FROM TB_Clientes"); }
+
+    PastaTemporaria pasta_;
+    MensagensGravadas mensagens_;
+};
+
+TEST_F(ConexaoEmbutida, ConectaBaseAbreSemIniciarTransacao) {
+    BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
+    EXPECT_TRUE(db.Aberta());
+    EXPECT_FALSE(db.TransacaoAtiva());
+    EXPECT_EQ(db.NomeBanco(), banco.Nome());
+    EXPECT_TRUE(mensagens_.textos.empty());
+}
+
+TEST_F(ConexaoEmbutida, NovoConectaBaseConfirmaOTrabalhoPendente) {
+    BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    const auto ini = Ini(banco.Nome());
+    ASSERT_TRUE(ConectaBase(db, ini, mensagens_));
+    teste::ExecutaNaConexao(db, "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+    EXPECT_TRUE(db.TransacaoAtiva());
+    EXPECT_EQ(Clientes(banco), 0) << "pending work is not visible to others";
+
+    ASSERT_TRUE(ConectaBase(db, ini, mensagens_));
+    EXPECT_EQ(Clientes(banco), 1);
+    EXPECT_FALSE(db.TransacaoAtiva());
+}
+
+TEST_F(ConexaoEmbutida, IniQueSumiuConfirmaEFechaSemMensagem) {
+    BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    const auto ini = Ini(banco.Nome());
+    ASSERT_TRUE(ConectaBase(db, ini, mensagens_));
+    teste::ExecutaNaConexao(db, "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+    std::filesystem::remove(ini);
+
+    EXPECT_FALSE(ConectaBase(db, ini, mensagens_));
+    EXPECT_FALSE(db.Aberta());
+    EXPECT_TRUE(mensagens_.textos.empty());
+    EXPECT_EQ(Clientes(banco), 1);
+}
+
+TEST_F(ConexaoEmbutida, IniQueEhPastaNaoConta) {
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    std::filesystem::create_directory(pasta_ / "BaseZirel.ini");
+    EXPECT_FALSE(ConectaBase(db, pasta_ / "BaseZirel.ini", mensagens_));
+    EXPECT_TRUE(mensagens_.textos.empty());
+}
+
+TEST_F(ConexaoEmbutida, LinkSimbolicoParaIniConta) {
+    BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    const auto alvo = Ini(banco.Nome(), "real.ini");
+    std::filesystem::create_symlink(alvo, pasta_ / "BaseZirel.ini");
+    EXPECT_TRUE(ConectaBase(db, pasta_ / "BaseZirel.ini", mensagens_));
+}
+
+TEST_F(ConexaoEmbutida, NomeVazioFalhaSemProcurarServidor) {
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    EXPECT_FALSE(ConectaBase(db, Ini("   "), mensagens_));
+    EXPECT_EQ(mensagens_.textos, std::vector<std::string>{kFalhaQuenlo});
+    try {
+        db.Abre();
+        FAIL() << "an empty name must not open";
+    } catch (const ErroCliente& e) {
+        EXPECT_STREQ(e.what(), "Database name is missing");
+    }
+}
+
+// Every way a database name can be wrong ends in the message of the system that failed.
+TEST_F(ConexaoEmbutida, NomeRuimMostraAMensagemDoSistema) {
+    std::ofstream(pasta_ / "lixo.fdb", std::ios::binary) << std::string(40000, '\x5A');
+    std::filesystem::create_directory(pasta_ / "pasta.fdb");
+    const std::vector<std::string> nomes{Banco("nao-existe.fdb"), Banco("lixo.fdb"), Banco("pasta.fdb"),
+                                         std::string(5000, 'x')};
+    for (const std::string& nome : nomes) {
+        for (auto [cfg, texto] : {std::pair{ConfiguracaoZirel(), kFalhaQuenlo},
+                                  std::pair{ConfiguracaoFinanceiro(), kFalhaFinanceiro}}) {
+            MensagensGravadas mensagens;
+            Conexao db(cfg, teste::CredenciaisEmbutidas());
+            EXPECT_FALSE(ConectaBase(db, Ini(nome), mensagens)) << nome.substr(0, 40);
+            EXPECT_EQ(mensagens.textos, std::vector<std::string>{texto});
+            EXPECT_FALSE(db.Aberta());
+        }
+    }
+}
+
+TEST_F(ConexaoEmbutida, FinanceiroDeDialeto1BaixaODialetoDeVez) {
+    auto opcoes1 = teste::EsquemaFinanceiro();
+    opcoes1.dialeto = 1;
+    BancoTeste dialeto1(Banco("f1.fdb"), opcoes1);
+    BancoTeste dialeto3(Banco("f3.fdb"), teste::EsquemaFinanceiro());
+    Conexao db(ConfiguracaoFinanceiro(), teste::CredenciaisEmbutidas());
+    EXPECT_EQ(db.Dialeto(), 3);
+    ASSERT_TRUE(ConectaBase(db, Ini(dialeto3.Nome()), mensagens_));
+    EXPECT_EQ(db.Dialeto(), 3);
+    ASSERT_TRUE(ConectaBase(db, Ini(dialeto1.Nome()), mensagens_));
+    EXPECT_EQ(db.Dialeto(), 1);
+    ASSERT_TRUE(ConectaBase(db, Ini(dialeto3.Nome()), mensagens_));
+    EXPECT_EQ(db.Dialeto(), 1) << "the lowered dialect stays for the process";
+}
+
+TEST_F(ConexaoEmbutida, ClienteEmBancoDeDialeto3AindaPreparaEmDialeto1) {
+    auto opcoes = teste::EsquemaZirel();
+    opcoes.dialeto = 3;
+    BancoTeste banco(Banco("z3.fdb"), opcoes);
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
+    EXPECT_EQ(db.Dialeto(), 1);
+    // Double quotes delimit a string in dialect 1 and an identifier in dialect 3.
+    EXPECT_NO_THROW(teste::ExecutaNaConexao(db, "UPDATE TB_Clientes SET CLI_NOME = \"x\" WHERE 1 = 0"));
+}
+
+TEST_F(ConexaoEmbutida, TextoDoErroDoBancoJuntaAsLinhasSemPontoFinal) {
+    BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
+    banco.Executa("ALTER TABLE TB_Contrato ADD CONSTRAINT FK_CONTRATO_CLIENTE FOREIGN KEY (CLI_CODIGO) "
+                  "REFERENCES TB_Clientes (CLI_CODIGO)");
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
+    try {
+        teste::ExecutaNaConexao(db, "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (1, 99)");
+        FAIL() << "the foreign key must refuse the row";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "violation of FOREIGN KEY constraint \"FK_CONTRATO_CLIENTE\" on table \"TB_CONTRATO\"\r\n"
+                  "Foreign key reference target does not exist\r\n"
+                  "Problematic key value is (\"CLI_CODIGO\" = 99)");
+        EXPECT_EQ(e.CodigoSql(), -530);
+        EXPECT_EQ(e.CodigoMotor(), isc_foreign_key);
+    }
+    EXPECT_TRUE(db.TransacaoAtiva()) << "a refused statement leaves the transaction active";
+}
+
+TEST_F(ConexaoEmbutida, NomesComAcentoNaPaginaDeCodigo) {
+    std::filesystem::create_directory(pasta_.Caminho() / "Conceição");
+    const std::string nome = (pasta_.Caminho() / "Conceição" / "db.fdb").string();
+    BancoTeste banco(nome, teste::EsquemaZirel());
+
+    // The settings file holds the name in the code page; the folder is found all the same.
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    ASSERT_TRUE(ConectaBase(db, Ini(nome), mensagens_));
+    teste::ExecutaNaConexao(db, "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CIDADE) VALUES (1, 'Conceição')");
+    db.Commit();
+    EXPECT_EQ(banco.Inteiro("SELECT OCTET_LENGTH(CLI_CIDADE) FROM TB_Clientes"), 9);
+    EXPECT_EQ(banco.Linhas("SELECT CLI_CIDADE FROM TB_Clientes")[0][0], "Conceição");
+}
+
+TEST(BibliotecaCliente, AusenteOuIncompleta) {
+    try {
+        BibliotecaCliente::Carrega("libnao-existe-vardelo.so");
+        FAIL();
+    } catch (const ErroCliente& e) {
+        EXPECT_STREQ(e.what(), "InterBase library libnao-existe-vardelo.so not found in the path. Please "
+                               "install InterBase to use this functionality");
+    }
+    try {
+        BibliotecaCliente::Carrega("libm.so.6");
+        FAIL();
+    } catch (const ErroCliente& e) {
+        EXPECT_NE(std::string(e.what()).find("isc_attach_database"), std::string::npos) << e.what();
+    }
+}
+
+// What only a server shows: remote names, refused passwords, an unreachable server.
+class ConexaoServidor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        servidor_ = teste::ServidorTeste::DoAmbiente();
+        if (!servidor_)
+            GTEST_SKIP() << "no test server (VARDELO_TESTE_SERVIDOR); the test command starts one";
+        pastaServidor_.emplace(servidor_->pasta);
+    }
+    std::string Remoto(const std::string& arquivo) {
+        return servidor_->servidor + ":" + (pastaServidor_->Caminho() / arquivo).string();
+    }
+    std::filesystem::path Ini(const std::string& valor) {
+        teste::EscreveIni(local_ / "BaseZirel.ini", valor);
+        return local_ / "BaseZirel.ini";
+    }
+    std::optional<teste::ServidorTeste> servidor_;
+    std::optional<PastaTemporaria> pastaServidor_;
+    PastaTemporaria local_;
+    MensagensGravadas mensagens_;
+};
+
+TEST_F(ConexaoServidor, NomeRemotoAbre) {
+    BancoTeste banco(Remoto("z.fdb"), teste::EsquemaZirel(), servidor_->credenciais);
+    Conexao db(ConfiguracaoZirel(), servidor_->credenciais);
+    ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
+    teste::ExecutaNaConexao(db, "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+    ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
+    EXPECT_EQ(banco.Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 1);
+}
+
+TEST_F(ConexaoServidor, SenhaErradaMostraAMensagem) {
+    BancoTeste banco(Remoto("f.fdb"), teste::EsquemaFinanceiro(), servidor_->credenciais);
+    Credenciais erradas = servidor_->credenciais;
+    erradas.senha += "-errada";
+    Conexao db(ConfiguracaoFinanceiro(), erradas);
+    EXPECT_FALSE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
+    EXPECT_EQ(mensagens_.textos, std::vector<std::string>{kFalhaFinanceiro});
+    try {
+        db.Abre();
+        FAIL();
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.CodigoMotor(), isc_login);
+        EXPECT_EQ(std::string(e.what()).find(erradas.senha), std::string::npos);
+    }
+}
+
+TEST_F(ConexaoServidor, ServidorInalcancavel) {
+    Conexao db(ConfiguracaoZirel(), servidor_->credenciais);
+    EXPECT_FALSE(ConectaBase(db, Ini("127.0.0.1/1:/tmp/nada.fdb"), mensagens_));
+    EXPECT_EQ(mensagens_.textos, std::vector<std::string>{kFalhaQuenlo});
+}
+
+} // namespace
+} // namespace vardelo

@@ -1,0 +1,42 @@
+#include "Erros.h"
+#include "Parametros.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vardelo {
+namespace {
+
+TEST(Parametros, DpbTemVersaoUsuarioESenhaENadaMais) {
+    const std::vector<char> esperado{1, 28, 6, 'S', 'Y', 'S', 'D', 'B', 'A', 29, 3, 'a', char(0xE7), 'o'};
+    EXPECT_EQ(MontaDpb(Credenciais{"SYSDBA", "aço"}), esperado);
+}
+
+TEST(Parametros, DpbComSenhaVaziaAindaLevaOItem) {
+    const std::vector<char> esperado{1, 28, 1, 'u', 29, 0};
+    EXPECT_EQ(MontaDpb(Credenciais{"u", ""}), esperado);
+}
+
+TEST(Parametros, DpbRecusaValorQueNaoCabeEmUmByteDeTamanho) {
+    EXPECT_THROW(MontaDpb(Credenciais{"SYSDBA", std::string(256, 'x')}), ErroCliente);
+    EXPECT_NO_THROW(MontaDpb(Credenciais{"SYSDBA", std::string(255, 'x')}));
+}
+
+TEST(Parametros, TpbLeituraConfirmadaComVersaoSemEspera) {
+    const std::vector<char> esperado{3, 15, 17, 7};
+    EXPECT_EQ(MontaTpb(), esperado);
+}
+
+TEST(Parametros, CredenciaisDoAmbiente) {
+    ::unsetenv("ISC_USER");
+    ::setenv("ISC_PASSWORD", "segredo-do-teste", 1);
+    const Credenciais padrao = Credenciais::DoAmbiente();
+    EXPECT_EQ(padrao.usuario, "SYSDBA");
+    EXPECT_EQ(padrao.senha, "segredo-do-teste");
+    ::setenv("ISC_USER", "TECNICO", 1);
+    EXPECT_EQ(Credenciais::DoAmbiente().usuario, "TECNICO");
+}
+
+} // namespace
+} // namespace vardelo
