@@ -1,0 +1,97 @@
+// A read-only query bound to a connection: the group and record queries of the merge.
+#pragma once
+
+#include "Comando.h"
+#include "Conexao.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vardelo {
+
+enum class TipoCampo { Inteiro, Texto, Memo, Decimal, Data };
+
+// A field the query binds to the result column of the same name at every open.
+struct Campo {
+    std::string coluna;
+    TipoCampo tipo;
+    int tamanho = 0; // text: size in characters (20 when not given); decimal: decimal places
+};
+
+// Executes its statement in its connection's transaction. The statement is prepared once per
+// connection (again after the connection closed) and the fields bound at every open. Rows are
+// read from the server as the cursor moves, or all at once with FetchAll().
+class Consulta : public RecursoConexao {
+public:
+    Consulta(std::string nome, Conexao& conexao, const std::vector<std::string>& linhasSql,
+             std::vector<Campo> campos);
+    ~Consulta();
+    Consulta(const Consulta&) = delete;
+    Consulta& operator=(const Consulta&) = delete;
+
+    const std::string& Nome() const { return nome_; }
+    // The statement as stored: its lines joined by CR LF.
+    const std::string& Sql() const { return sql_; }
+
+    void Close();
+    void Open();
+    void FetchAll();
+    int RecordCount() const { return static_cast<int>(linhas_.size()); }
+    void First();
+    void Next();
+    bool Eof() const { return eof_; }
+    bool TemLinhas() const { return !linhas_.empty(); }
+    bool Ativa() const { return aberta_; }
+
+    // Gives a named parameter a text value for the next open.
+    void DefineParametro(const std::string& nome, const std::string& valor);
+
+    // The current row's document number: null gives "", longer than the field's size fails,
+    // a CHAR value loses its trailing characters of code 32 or below.
+    std::string Documento(const std::string& coluna) const;
+    // The current row's integer column; null gives 0.
+    int32_t Codigo(const std::string& coluna) const;
+
+    void FechaPorConexao() noexcept override;
+
+private:
+    struct Coluna {
+        std::string nome;
+        short tipo;
+        short escala;
+        short tamanho;
+    };
+    void Prepara();
+    void LigaCampos() const;
+    bool BuscaLinha();
+    size_t Indice(const std::string& coluna) const;
+    const std::optional<std::string>& Valor(const std::string& coluna) const;
+
+    std::string nome_;
+    Conexao& conexao_;
+    std::string sql_;
+    std::string sqlMarcado_;
+    std::vector<std::string> nomesParametros_;
+    std::vector<std::optional<std::string>> valoresParametros_;
+    std::vector<Campo> campos_;
+
+    Comando comando_;
+    bool preparada_ = false;
+    std::vector<Coluna> colunas_;
+    bool aberta_ = false;
+    bool cursorFim_ = true;
+    std::vector<std::vector<std::optional<std::string>>> linhas_;
+    size_t atual_ = 0;
+    bool eof_ = true;
+};
+
+// Turns named placeholders (":nome") into positional markers, outside quoted text.
+struct SqlMarcado {
+    std::string texto;
+    std::vector<std::string> nomes;
+};
+SqlMarcado MarcaParametros(const std::string& sql);
+
+} // namespace vardelo

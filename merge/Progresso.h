@@ -1,0 +1,35 @@
+// What a merge run needs of its front end: the progress display and the message box.
+#pragma once
+
+#include "Mensagens.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vardelo {
+
+class Progresso : public Mensagens {
+public:
+    // The status line; painted at the next event pump.
+    virtual void DefineStatus(const std::string& texto) = 0;
+    // The gauge: minimum 0, a maximum and a position with 0 <= position <= maximum.
+    virtual void DefineMaximo(int maximo) = 0;
+    virtual int Maximo() const = 0;
+    virtual void DefinePosicao(int posicao) = 0;
+    virtual int Posicao() const = 0;
+    // Handles every waiting window event and returns without waiting for new ones.
+    virtual void ProcessaEventos() = 0;
+
+    // Optional follow-up of the work, for reports; the window ignores it.
+    virtual void InicioGrupo(const std::string& /*documento*/, int32_t /*sobrevivente*/,
+                             int32_t /*sobreviventeFinanceiro*/) {}
+    // A duplicate about to be merged; `semFinanceiro` when its financial steps are left out.
+    virtual void InicioDuplicata(int32_t /*codigo*/, int32_t /*financeiro*/, bool /*semFinanceiro*/) {}
+    // A statement routine ran and changed `linhas` rows of `tabela`.
+    virtual void ComandoExecutado(const std::string& /*rotina*/, const std::string& /*tabela*/,
+                                  long /*linhas*/) {}
+    // Asked after each complete duplicate: true stops the run there.
+    virtual bool InterrupcaoPedida() { return false; }
+};
+
+} // namespace vardelo

@@ -1,0 +1,47 @@
+// The statement routines that repoint references to a survivor and delete duplicates.
+#pragma once
+
+#include "Conexao.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vardelo {
+
+// A fixed statement with named integer parameters: its routine, connection and table.
+struct Rotina {
+    const char* nome;
+    const char* tabela;
+    bool financeiro; // runs on DB_Financeiro (else DB_Zirel)
+    const char* sql;
+};
+
+// Prepares the statement anew on the connection, binds each value by parameter name
+// (case ignored) as a 32-bit integer, scale 0, not null, executes it once in the connection's
+// transaction and frees it on every path. Commits nothing. Returns the rows changed.
+long ExecutaRotina(Conexao& conexao, const Rotina& rotina,
+                   const std::vector<std::pair<std::string, int32_t>>& valores);
+
+extern const Rotina kAtualizaContrato, kAtualizaMateriais, kAtualizaContratos, kAtualizaBoletos,
+    kAtualizaCarteiraCobranca, kAtualizaCheques, kAtualizaComissionadosContrato, kAtualizaContaMensal,
+    kAtualizaContasPagar, kAtualizaContasReceber, kExcluiPessoa, kExcluiCliente;
+
+// The eight repointing routines of the financial database, in the order a merge runs them.
+const std::vector<const Rotina*>& RotinasFinanceiras();
+
+long AtualizaContrato(Conexao& DB_Zirel, int32_t Ultimo, int32_t Anterior);
+long AtualizaMateriais(Conexao& DB_Zirel, int32_t Ultimo, int32_t Anterior);
+long AtualizaContratos(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
+long AtualizaBoletos(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
+long AtualizaCarteiraCobranca(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
+long AtualizaCheques(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
+long AtualizaComissionadosContrato(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
+long AtualizaContaMensal(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
+long AtualizaContasPagar(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
+long AtualizaContasReceber(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
+long ExcluiPessoa(Conexao& DB_Financeiro, int32_t codigo);
+long ExcluiCliente(Conexao& DB_Zirel, int32_t codigo);
+
+} // namespace vardelo
