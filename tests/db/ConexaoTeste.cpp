@@ -175,6 +175,26 @@ TEST_F(ConexaoEmbutida, NomesComAcentoNaPaginaDeCodigo) {
     EXPECT_EQ(banco.Linhas("SELECT CLI_CIDADE FROM TB_Clientes")[0][0], "Conceição");
 }
 
+TEST_F(ConexaoEmbutida, ConflitoDeTravaFalhaNaHoraSemEsperar) {
+    BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
+    banco.Executa("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+    Conexao outroPrograma(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    const auto ini = Ini(banco.Nome());
+    ASSERT_TRUE(ConectaBase(outroPrograma, ini, mensagens_));
+    ASSERT_TRUE(ConectaBase(db, ini, mensagens_));
+    teste::ExecutaNaConexao(outroPrograma, "UPDATE TB_Clientes SET CLI_NOME = 'a' WHERE CLI_CODIGO = 1");
+    try {
+        teste::ExecutaNaConexao(db, "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 1");
+        FAIL() << "a row changed by another transaction must refuse at once";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.CodigoMotor() == isc_deadlock || e.CodigoMotor() == isc_lock_conflict) << e.what();
+        EXPECT_TRUE(e.Contem(isc_update_conflict)) << e.what();
+    }
+    // Reading never waits either: the other program's change is not seen.
+    EXPECT_EQ(banco.Linhas("SELECT CLI_NOME FROM TB_Clientes")[0][0], "<null>");
+}
+
 TEST(BibliotecaCliente, AusenteOuIncompleta) {
     try {
         BibliotecaCliente::Carrega("libnao-existe-vardelo.so");
