@@ -19,14 +19,15 @@ bool IguaisSemCaixa(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The kind name of a described column, in the words of the field-binding messages.
-std::string NomeTipo(short tipo, short escala) {
+// The kind name of a described column, in the words of the field-binding messages. A numeric
+// of more than 4 decimal places reports "Float" when statements run in dialect 1.
+std::string NomeTipo(short tipo, short escala, unsigned short dialeto) {
     switch (tipo & ~1) {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
         if (escala < 0)
-            return escala >= -4 ? "BCD" : "FMTBcd";
+            return escala >= -4 ? "BCD" : dialeto < 3 ? "Float" : "FMTBcd";
         return (tipo & ~1) == SQL_SHORT ? "SmallInt" : (tipo & ~1) == SQL_LONG ? "Integer" : "LargeInt";
     case SQL_FLOAT:
     case SQL_DOUBLE:
@@ -52,10 +53,10 @@ std::string NomeTipo(short tipo, short escala) {
     }
 }
 
-std::string NomeTipoColuna(short tipo, short escala, short subtipo) {
+std::string NomeTipoColuna(short tipo, short escala, short subtipo, unsigned short dialeto) {
     if ((tipo & ~1) == SQL_BLOB && subtipo == 1)
         return "WideMemo";
-    return NomeTipo(tipo, escala);
+    return NomeTipo(tipo, escala, dialeto);
 }
 
 const char* NomeTipoCampo(TipoCampo tipo) {
@@ -208,8 +209,8 @@ void Consulta::LigaCampos() const {
         if (!coluna)
             throw ErroCliente(nome_ + ": " + Formata("Field '%s' not found", campo.coluna));
         const bool blob = (coluna->tipo & ~1) == SQL_BLOB;
-        const std::string tipo = blob ? NomeTipoColuna(coluna->tipo, 0, coluna->escala)
-                                      : NomeTipoColuna(coluna->tipo, coluna->escala, 0);
+        const std::string tipo = blob ? NomeTipoColuna(coluna->tipo, 0, coluna->escala, conexao_.Dialeto())
+                                      : NomeTipoColuna(coluna->tipo, coluna->escala, 0, conexao_.Dialeto());
         if (!Aceita(campo.tipo, tipo))
             throw ErroCliente(nome_ + ": " +
                               Formata("Type mismatch for field '%s', expecting: %s actual: %s", campo.coluna,
@@ -349,7 +350,7 @@ int32_t Consulta::Codigo(const std::string& coluna) const {
     if ((c.tipo & ~1) != SQL_LONG || c.escala != 0)
         throw ErroCliente(nome_ + ": " +
                           Formata("Type mismatch for field '%s', expecting: %s actual: %s", coluna, "Integer",
-                                  NomeTipo(c.tipo, c.escala)));
+                                  NomeTipo(c.tipo, c.escala, conexao_.Dialeto())));
     int32_t v = 0;
     std::memcpy(&v, valor->data(), sizeof v);
     return v;

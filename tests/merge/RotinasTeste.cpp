@@ -1,0 +1,237 @@
+#include "BancoTeste.h"
+#include "BibliotecaCliente.h"
+#include "Consultas.h"
+#include "Erros.h"
+#include "Rotinas.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+
+namespace vardelo {
+namespace {
+
+using teste::BancoTeste;
+using teste::PastaTemporaria;
+
+// A routine with the statement it must run and the table it changes.
+struct CasoRotina {
+    const Rotina* rotina;
+    long (*atualiza)(Conexao&, int32_t, int32_t);
+    long (*exclui)(Conexao&, int32_t);
+    const char* sql;
+    const char* chave; // the table's own key column
+};
+
+void PrintTo(const CasoRotina& caso, std::ostream* saida) {
+    *saida << caso.rotina->nome;
+}
+
+std::string Nome(const ::testing::TestParamInfo<CasoRotina>& info) {
+    return info.param.rotina->nome;
+}
+
+// The client or the financial database a routine runs on, with a connection of the tool.
+class BancoDaRotina {
+public:
+    BancoDaRotina(const PastaTemporaria& pasta, bool financeiro)
+        : banco((pasta / (financeiro ? "f.fdb" : "z.fdb")).string(),
+                financeiro ? teste::EsquemaFinanceiro() : teste::EsquemaZirel()),
+          db(financeiro ? ConfiguracaoFinanceiro() : ConfiguracaoZirel(), teste::CredenciaisEmbutidas()) {
+        db.DefineNomeBanco(banco.Nome());
+    }
+    BancoTeste banco;
+    Conexao db;
+};
+
+// Key and code of every row, as the test's own committed connection reads them.
+std::vector<std::vector<std::string>> Linhas(BancoTeste& banco, const std::string& tabela,
+                                             const std::string& chave, const std::string& coluna) {
+    return banco.Linhas("SELECT " + chave + ", " + coluna + " FROM " + tabela + " ORDER BY 1");
+}
+
+class Repontamento : public ::testing::TestWithParam<CasoRotina> {};
+
+TEST_P(Repontamento, MoveSoAsLinhasDoCodigoDuplicado) {
+    const CasoRotina& c = GetParam();
+    const Rotina& r = *c.rotina;
+    EXPECT_EQ(std::string(r.sql), c.sql);
+    const std::string coluna = r.financeiro ? "PES_CODIGO" : "CLI_CODIGO";
+    PastaTemporaria pasta;
+    BancoDaRotina b(pasta, r.financeiro);
+    for (const char* valores : {"1, 10", "2, 20", "3, 10", "4, -7", "5, NULL", "6, 10"})
+        b.banco.Executa(std::string("INSERT INTO ") + r.tabela + " (" + c.chave + ", " + coluna +
+                        ") VALUES (" + valores + ")");
+    const auto antes = Linhas(b.banco, r.tabela, c.chave, coluna);
+
+    EXPECT_EQ(c.atualiza(b.db, 99, 555), 0) << "a code no row holds";
+    EXPECT_EQ(c.atualiza(b.db, 10, 10), 3) << "survivor equal to the duplicate";
+    EXPECT_EQ(c.atualiza(b.db, 99, 10), 3);
+    EXPECT_EQ(c.atualiza(b.db, 0, -7), 1);
+    EXPECT_EQ(c.atualiza(b.db, 5, 10), 0) << "the statements see each other's changes";
+
+    EXPECT_TRUE(b.db.TransacaoAtiva());
+    EXPECT_EQ(Linhas(b.banco, r.tabela, c.chave, coluna), antes) << "nothing committed";
+    b.db.Commit();
+    EXPECT_EQ(Linhas(b.banco, r.tabela, c.chave, coluna),
+              (std::vector<std::vector<std::string>>{
+                  {"1", "99"}, {"2", "20"}, {"3", "99"}, {"4", "0"}, {"5", "<null>"}, {"6", "99"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rotinas, Repontamento,
+    ::testing::Values(
+        CasoRotina{&kAtualizaContrato, AtualizaContrato, nullptr,
+                   "Update TB_Contrato set cli_codigo = :Ultimo where cli_codigo = :Anterior", "CTR_CODIGO"},
+        CasoRotina{&kAtualizaMateriais, AtualizaMateriais, nullptr,
+                   "Update TB_Materiais set cli_codigo = :Ultimo where cli_codigo = :Anterior", "MAT_CODIGO"},
+        CasoRotina{&kAtualizaContratos, AtualizaContratos, nullptr,
+                   "Update TB_Contratos set pes_codigo = :Ultimo where pes_codigo = :Anterior", "CON_CODIGO"},
+        CasoRotina{&kAtualizaBoletos, AtualizaBoletos, nullptr,
+                   "Update TB_Boletos set pes_codigo = :Ultimo where pes_codigo = :Anterior", "BOL_CODIGO"},
+        CasoRotina{&kAtualizaCarteiraCobranca, AtualizaCarteiraCobranca, nullptr,
+                   "Update TB_CarteiraCobranca set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+                   "CAR_CODIGO"},
+        CasoRotina{&kAtualizaCheques, AtualizaCheques, nullptr,
+                   "Update TB_Cheques set pes_codigo = :Ultimo where pes_codigo = :Anterior", "CHQ_CODIGO"},
+        CasoRotina{&kAtualizaComissionadosContrato, AtualizaComissionadosContrato, nullptr,
+                   "Update TB_ComissionadosContrato set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+                   "CMC_CODIGO"},
+        CasoRotina{&kAtualizaContaMensal, AtualizaContaMensal, nullptr,
+                   "Update TB_ContaMensal set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+                   "CTM_CODIGO"},
+        CasoRotina{&kAtualizaContasPagar, AtualizaContasPagar, nullptr,
+                   "Update TB_ContasPagar set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+                   "CPG_CODIGO"},
+        CasoRotina{&kAtualizaContasReceber, AtualizaContasReceber, nullptr,
+                   "Update TB_ContasReceber set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+                   "CRC_CODIGO"}),
+    Nome);
+
+class Exclusao : public ::testing::TestWithParam<CasoRotina> {};
+
+TEST_P(Exclusao, ApagaUmaLinhaSo) {
+    const CasoRotina& c = GetParam();
+    const Rotina& r = *c.rotina;
+    EXPECT_EQ(std::string(r.sql), c.sql);
+    PastaTemporaria pasta;
+    BancoDaRotina b(pasta, r.financeiro);
+    for (int codigo : {1, 2, 3, -4, 0})
+        b.banco.Executa(std::string("INSERT INTO ") + r.tabela + " (" + c.chave + ") VALUES (" +
+                        std::to_string(codigo) + ")");
+    const auto antes = Linhas(b.banco, r.tabela, c.chave, c.chave);
+
+    EXPECT_EQ(c.exclui(b.db, 2), 1);
+    EXPECT_EQ(c.exclui(b.db, 2), 0) << "a code that no longer exists";
+    EXPECT_EQ(c.exclui(b.db, 555), 0);
+    EXPECT_EQ(c.exclui(b.db, -4), 1);
+
+    EXPECT_TRUE(b.db.TransacaoAtiva());
+    EXPECT_EQ(Linhas(b.banco, r.tabela, c.chave, c.chave), antes) << "nothing committed";
+    b.db.Commit();
+    EXPECT_EQ(Linhas(b.banco, r.tabela, c.chave, c.chave),
+              (std::vector<std::vector<std::string>>{{"0", "0"}, {"1", "1"}, {"3", "3"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rotinas, Exclusao,
+    ::testing::Values(CasoRotina{&kExcluiCliente, nullptr, ExcluiCliente,
+                                 "Delete from TB_Clientes where cli_codigo = :codigo", "CLI_CODIGO"},
+                      CasoRotina{&kExcluiPessoa, nullptr, ExcluiPessoa,
+                                 "Delete from TB_Pessoas where pes_codigo = :codigo", "PES_CODIGO"}),
+    Nome);
+
+class RotinasEmbutidas : public ::testing::Test {
+protected:
+    PastaTemporaria pasta_;
+};
+
+// Every routine whose table is missing fails at preparation with the server's text alone.
+TEST_F(RotinasEmbutidas, TabelaAusenteFalhaNaPreparacao) {
+    BancoDaRotina zirel(pasta_, false);
+    BancoDaRotina financeiro(pasta_, true);
+    std::vector<const Rotina*> rotinas{&kAtualizaContrato, &kAtualizaMateriais, &kExcluiCliente,
+                                       &kExcluiPessoa};
+    rotinas.insert(rotinas.end(), RotinasFinanceiras().begin(), RotinasFinanceiras().end());
+    ASSERT_EQ(rotinas.size(), 12u);
+    for (const Rotina* r : rotinas)
+        (r->financeiro ? financeiro : zirel).banco.Executa(std::string("DROP TABLE ") + r->tabela);
+
+    for (const Rotina* r : rotinas) {
+        Conexao& db = (r->financeiro ? financeiro : zirel).db;
+        std::string tabela = r->tabela;
+        for (char& ch : tabela)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const size_t coluna = std::string(r->sql).find(r->tabela) + 1;
+        try {
+            ExecutaRotina(db, *r, {{"Ultimo", 4242}, {"Anterior", 7373}, {"codigo", 7373}});
+            ADD_FAILURE() << r->nome << " must fail";
+        } catch (const ErroBanco& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Dynamic SQL Error\r\nSQL error code = -204\r\nTable unknown\r\n" + tabela +
+                          "\r\nAt line 1, column " + std::to_string(coluna))
+                << r->nome;
+            EXPECT_EQ(e.CodigoSql(), -204);
+            EXPECT_TRUE(e.Contem(isc_dsql_relation_err)) << r->nome;
+        }
+        EXPECT_TRUE(db.TransacaoAtiva()) << r->nome;
+    }
+}
+
+// A deletion refused by a table the tool does not know: the server's texts, and the earlier
+// repointing still pending in the open transaction.
+TEST_F(RotinasEmbutidas, ExclusaoRecusadaPorChaveEstrangeiraDeOutraTabela) {
+    BancoDaRotina b(pasta_, false);
+    b.banco.Executa(
+        "CREATE TABLE TB_Outra (OUT_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER, "
+        "CONSTRAINT FK_OUTRA_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))");
+    for (const char* sql : {"INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF) VALUES (1, 'A')",
+                            "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF) VALUES (2, 'A')",
+                            "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (1, 1)",
+                            "INSERT INTO TB_Outra (OUT_CODIGO, CLI_CODIGO) VALUES (1, 1)"})
+        b.banco.Executa(sql);
+
+    EXPECT_EQ(AtualizaContrato(b.db, 2, 1), 1);
+    try {
+        ExcluiCliente(b.db, 1);
+        FAIL() << "the foreign key must refuse the deletion";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "violation of FOREIGN KEY constraint \"FK_OUTRA_CLIENTE\" on table \"TB_OUTRA\"\r\n"
+                  "Foreign key references are present for the record\r\n"
+                  "Problematic key value is (\"CLI_CODIGO\" = 1)");
+        EXPECT_TRUE(e.Contem(isc_foreign_key));
+    }
+
+    EXPECT_TRUE(b.db.TransacaoAtiva());
+    EXPECT_EQ(AtualizaContrato(b.db, 3, 2), 1) << "the earlier repointing is still in the transaction";
+    auto clientes = CriaQ_Clientes(b.db);
+    clientes->DefineParametro("cnpj", "A");
+    clientes->Open();
+    std::vector<int32_t> codigos;
+    for (; !clientes->Eof(); clientes->Next())
+        codigos.push_back(clientes->Codigo("CLI_CODIGO"));
+    EXPECT_EQ(codigos, (std::vector<int32_t>{2, 1})) << "the refused deletion removed nothing";
+    EXPECT_EQ(b.banco.Linhas("SELECT CLI_CODIGO FROM TB_Contrato"),
+              std::vector<std::vector<std::string>>{{"1"}})
+        << "nothing committed";
+}
+
+TEST_F(RotinasEmbutidas, ParametrosPorNomeSemDistinguirCaixa) {
+    BancoDaRotina b(pasta_, false);
+    for (const char* sql : {"INSERT INTO TB_Materiais (MAT_CODIGO, CLI_CODIGO) VALUES (1, 7)",
+                            "INSERT INTO TB_Materiais (MAT_CODIGO, CLI_CODIGO) VALUES (2, 8)",
+                            "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (8)"})
+        b.banco.Executa(sql);
+
+    EXPECT_EQ(ExecutaRotina(b.db, kAtualizaMateriais, {{"ULTIMO", 8}, {"anterior", 7}}), 1);
+    EXPECT_EQ(ExecutaRotina(b.db, kExcluiCliente, {{"CODIGO", 8}}), 1);
+    b.db.Commit();
+    EXPECT_EQ(b.banco.Linhas("SELECT MAT_CODIGO, CLI_CODIGO FROM TB_Materiais ORDER BY 1"),
+              (std::vector<std::vector<std::string>>{{"1", "8"}, {"2", "8"}}));
+    EXPECT_EQ(b.banco.Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
+}
+
+} // namespace
+} // namespace vardelo
