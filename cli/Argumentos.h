@@ -1,0 +1,32 @@
+// The command line of vardelo-cli.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vardelo::cli {
+
+enum class Sistema { Quenlo, Financeiro, Integrado };
+
+struct Opcoes {
+    Sistema sistema = Sistema::Integrado;
+    std::optional<std::filesystem::path> pasta; // the suite folder; default: the executable's
+    bool simular = false;
+    std::optional<std::filesystem::path> relatorio;
+    bool ajuda = false;
+};
+
+// A usage error: its text is the one-line hint shown before exiting with status 2.
+struct ErroUso {
+    std::string texto;
+};
+
+// Reads the arguments after the program name; raises ErroUso.
+Opcoes LeArgumentos(const std::vector<std::string>& argumentos);
+
+const char* TextoAjuda();
+const char* NomeSistema(Sistema sistema);
+
+} // namespace vardelo::cli

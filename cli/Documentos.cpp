@@ -1,0 +1,121 @@
+#include "Documentos.h"
+
+#include "Consulta.h"
+
+#include <algorithm>
+#include <map>
+
+namespace vardelo::cli {
+
+namespace {
+
+bool SoDigitos(std::string_view texto) {
+    return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The check digit for the digits given, with weights running from `pesoInicial` down to 2
+// and starting again at 9 (CNPJ) or not at all (CPF).
+int Digito(std::string_view digitos, int pesoInicial, int pesoMaximo) {
+    int soma = 0;
+    int peso = pesoInicial;
+    for (char c : digitos) {
+        soma += (c - '0') * peso;
+        peso = peso == 2 ? pesoMaximo : peso - 1;
+    }
+    const int resto = soma % 11;
+    return resto < 2 ? 0 : 11 - resto;
+}
+
+std::string SemBrancosNoFim(std::string texto) {
+    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= 32)
+        texto.pop_back();
+    return texto;
+}
+
+} // namespace
+
+std::string Normaliza(std::string_view documento) {
+    std::string saida;
+    for (char c : documento)
+        if (c != '.' && c != '/' && c != '-' && c != ' ' && c != '\t')
+            saida += c;
+    return saida;
+}
+
+bool CnpjValido(std::string_view d) {
+    if (d.size() != 14 || !SoDigitos(d))
+        return false;
+    return Digito(d.substr(0, 12), 5, 9) == d[12] - '0' && Digito(d.substr(0, 13), 6, 9) == d[13] - '0';
+}
+
+bool CpfValido(std::string_view d) {
+    if (d.size() != 11 || !SoDigitos(d))
+        return false;
+    return Digito(d.substr(0, 9), 10, 10) == d[9] - '0' && Digito(d.substr(0, 10), 11, 11) == d[10] - '0';
+}
+
+std::vector<Grafias> GrafiasDiferentes(const std::vector<Ocorrencia>& ocorrencias) {
+    std::map<std::string, Grafias> porNumero;
+    for (const Ocorrencia& o : ocorrencias) {
+        const std::string grafia = SemBrancosNoFim(o.documento);
+        const std::string normalizado = Normaliza(grafia);
+        if (normalizado.empty())
+            continue;
+        Grafias& g = porNumero[normalizado];
+        g.normalizado = normalizado;
+        auto it = std::find_if(g.grafias.begin(), g.grafias.end(),
+                               [&](const auto& par) { return par.first == grafia; });
+        if (it == g.grafias.end())
+            g.grafias.push_back({grafia, {o.codigo}});
+        else
+            it->second.push_back(o.codigo);
+    }
+    std::vector<Grafias> saida;
+    for (auto& [numero, g] : porNumero)
+        if (g.grafias.size() > 1)
+            saida.push_back(std::move(g));
+    return saida;
+}
+
+std::vector<DocumentoInvalido> DigitosErrados(const std::vector<Ocorrencia>& ocorrencias) {
+    std::map<std::string, DocumentoInvalido> porGrafia;
+    for (const Ocorrencia& o : ocorrencias) {
+        const std::string grafia = SemBrancosNoFim(o.documento);
+        const std::string numero = Normaliza(grafia);
+        if (!SoDigitos(numero))
+            continue;
+        const char* tipo = nullptr;
+        if (numero.size() == 14 && !CnpjValido(numero))
+            tipo = "CNPJ";
+        else if (numero.size() == 11 && !CpfValido(numero))
+            tipo = "CPF";
+        if (!tipo)
+            continue;
+        DocumentoInvalido& d = porGrafia[grafia];
+        d.documento = grafia;
+        d.tipo = tipo;
+        d.codigos.push_back(o.codigo);
+    }
+    std::vector<DocumentoInvalido> saida;
+    for (auto& [grafia, d] : porGrafia)
+        saida.push_back(std::move(d));
+    return saida;
+}
+
+std::vector<Ocorrencia> LeDocumentos(Conexao& conexao, const std::string& tabela,
+                                     const std::string& colunaCodigo, const std::string& colunaDocumento) {
+    // Fixed texts: the table and column names come from the tool itself, never from input.
+    Consulta consulta("Q_Documentos", conexao,
+                      {"SELECT " + colunaCodigo + ", " + colunaDocumento + " FROM " + tabela,
+                       "WHERE " + colunaDocumento + " <> ''", "ORDER BY " + colunaCodigo},
+                      {{colunaCodigo, TipoCampo::Inteiro}, {colunaDocumento, TipoCampo::Texto, 255}});
+    consulta.Open();
+    consulta.FetchAll();
+    std::vector<Ocorrencia> saida;
+    for (consulta.First(); !consulta.Eof(); consulta.Next())
+        saida.push_back({consulta.Documento(colunaDocumento), consulta.Codigo(colunaCodigo)});
+    consulta.Close();
+    return saida;
+}
+
+} // namespace vardelo::cli

@@ -1,0 +1,115 @@
+#include "Painel.h"
+
+#include <algorithm>
+
+namespace vardelo::cli {
+
+namespace {
+
+std::string Duracao(std::chrono::seconds s) {
+    const long total = static_cast<long>(s.count());
+    char texto[32];
+    if (total >= 3600)
+        std::snprintf(texto, sizeof texto, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(texto, sizeof texto, "%02ld:%02ld", total / 60, total % 60);
+    return texto;
+}
+
+} // namespace
+
+std::string ParaTerminal(const std::string& texto) {
+    std::string saida;
+    for (size_t i = 0; i < texto.size(); ++i)
+        if (!(texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n'))
+            saida += texto[i];
+    return saida;
+}
+
+Painel::Painel(Relatorio& relatorio, bool barra, std::function<bool()> interrupcao, std::FILE* saida)
+    : relatorio_(relatorio), barra_(barra), interrupcao_(std::move(interrupcao)), saida_(saida) {}
+
+Painel::~Painel() {
+    ApagaBarra();
+}
+
+void Painel::ApagaBarra() {
+    if (barraVisivel_) {
+        std::fputs("\r\033[K", saida_);
+        std::fflush(saida_);
+        barraVisivel_ = false;
+    }
+}
+
+void Painel::DefineStatus(const std::string& texto) {
+    status_ = texto;
+    ApagaBarra();
+    std::fprintf(saida_, "%s\n", ParaTerminal(texto).c_str());
+    std::fflush(saida_);
+    DesenhaBarra(true);
+}
+
+void Painel::DefineMaximo(int maximo) {
+    maximo_ = std::max(0, maximo);
+    posicao_ = std::min(posicao_, maximo_);
+    inicio_ = std::chrono::steady_clock::now();
+}
+
+void Painel::DefinePosicao(int posicao) {
+    posicao_ = std::clamp(posicao, 0, maximo_);
+}
+
+void Painel::ProcessaEventos() {
+    DesenhaBarra(false);
+}
+
+void Painel::DesenhaBarra(bool forcar) {
+    if (!barra_ || maximo_ <= 0)
+        return;
+    const auto agora = std::chrono::steady_clock::now();
+    if (!forcar && agora - ultimoDesenho_ < std::chrono::milliseconds(100) && posicao_ < maximo_)
+        return;
+    ultimoDesenho_ = agora;
+    constexpr int largura = 30;
+    const int cheio = static_cast<int>(static_cast<long long>(posicao_) * largura / maximo_);
+    std::string barra(static_cast<size_t>(cheio), '#');
+    barra.append(static_cast<size_t>(largura - cheio), '-');
+    const auto decorrido = std::chrono::duration_cast<std::chrono::seconds>(agora - inicio_);
+    std::string estimativa = "--:--";
+    if (posicao_ > 0) {
+        const auto resta = std::chrono::duration_cast<std::chrono::seconds>((agora - inicio_) *
+                                                                            (maximo_ - posicao_) / posicao_);
+        estimativa = Duracao(resta);
+    }
+    std::fprintf(saida_, "\r\033[K[%s] %d/%d grupos  decorrido %s  restante ~%s", barra.c_str(), posicao_,
+                 maximo_, Duracao(decorrido).c_str(), estimativa.c_str());
+    std::fflush(saida_);
+    barraVisivel_ = true;
+}
+
+void Painel::Mensagem(const std::string& texto) {
+    mensagens_.push_back(texto);
+    ApagaBarra();
+    std::fprintf(saida_, "%s\n", ParaTerminal(texto).c_str());
+    std::fflush(saida_);
+}
+
+void Painel::InicioGrupo(const std::string& documento, int32_t sobrevivente, int32_t sobreviventeFinanceiro) {
+    relatorio_.InicioGrupo(documento, sobrevivente, sobreviventeFinanceiro);
+}
+
+void Painel::InicioDuplicata(int32_t codigo, int32_t financeiro, bool semFinanceiro) {
+    relatorio_.InicioDuplicata(codigo, financeiro, semFinanceiro);
+}
+
+void Painel::ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) {
+    relatorio_.ComandoExecutado(rotina, tabela, linhas);
+}
+
+bool Painel::InterrupcaoPedida() {
+    // Asked after each complete duplicate and between groups.
+    relatorio_.DuplicataConcluida();
+    return interrupcao_ && interrupcao_();
+}
+
+} // namespace vardelo::cli

@@ -1,0 +1,95 @@
+#include "Plataforma.h"
+
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <thread>
+#endif
+
+namespace vardelo::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interrupcao = 0;
+
+#ifdef _WIN32
+BOOL WINAPI AoControle(DWORD tipo) {
+    if (tipo != CTRL_C_EVENT && tipo != CTRL_BREAK_EVENT)
+        return FALSE;
+    if (interrupcao)
+        return FALSE; // the second one: the default handler ends the process
+    interrupcao = 1;
+    return TRUE;
+}
+#endif
+
+} // namespace
+
+std::filesystem::path PastaDoExecutavel() {
+#ifdef _WIN32
+    std::vector<wchar_t> nome(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, nome.data(), static_cast<DWORD>(nome.size()));
+        if (n == 0)
+            return std::filesystem::current_path();
+        if (n < nome.size())
+            return std::filesystem::path(std::wstring(nome.data(), n)).parent_path();
+        nome.resize(nome.size() * 2);
+    }
+#else
+    std::error_code erro;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", erro);
+    if (erro)
+        return std::filesystem::current_path();
+    return exe.parent_path();
+#endif
+}
+
+bool ErroEhTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+void InstalaInterrupcao() {
+#ifdef _WIN32
+    SetConsoleCtrlHandler(AoControle, TRUE);
+#else
+    // The Firebird library installs SIGINT/SIGTERM handlers that shut every attachment down,
+    // which would cut a run (and the final commits) short. So the signals stay blocked in every
+    // thread, the library's included (threads inherit the mask), and one thread of ours takes
+    // them with sigwait. Called before the library is loaded.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGINT);
+    sigaddset(&sinais, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    std::thread([sinais] {
+        for (;;) {
+            int sinal = 0;
+            if (sigwait(&sinais, &sinal) != 0)
+                continue;
+            if (interrupcao)
+                _exit(128 + sinal); // nothing pending is committed: the engine drops it
+            interrupcao = 1;
+        }
+    }).detach();
+#endif
+}
+
+bool InterrupcaoRecebida() {
+    return interrupcao != 0;
+}
+
+} // namespace vardelo::cli

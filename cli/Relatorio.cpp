@@ -1,0 +1,165 @@
+#include "Relatorio.h"
+
+#include "Rotinas.h"
+
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+namespace vardelo::cli {
+
+namespace {
+
+bool EhExclusao(const std::string& rotina) {
+    return rotina.rfind("Exclui", 0) == 0;
+}
+
+std::string Linhas(long n, const char* participio = nullptr) {
+    std::string texto = std::to_string(n) + (n == 1 ? " linha" : " linhas");
+    if (participio)
+        texto += std::string(" ") + participio + (n == 1 ? "" : "s");
+    return texto;
+}
+
+// RFC 4180: quoted when it holds a comma, a quote or a line break.
+std::string CampoCsv(const std::string& texto) {
+    if (texto.find_first_of(",\"\r\n") == std::string::npos)
+        return texto;
+    std::string saida = "\"";
+    for (char c : texto) {
+        if (c == '"')
+            saida += '"';
+        saida += c;
+    }
+    return saida + "\"";
+}
+
+} // namespace
+
+void Relatorio::InicioGrupo(const std::string& documento, int32_t sobrevivente,
+                            int32_t sobreviventeFinanceiro) {
+    grupos_.push_back({documento, sobrevivente, sobreviventeFinanceiro, {}});
+}
+
+void Relatorio::InicioDuplicata(int32_t codigo, int32_t financeiro, bool semFinanceiro) {
+    if (grupos_.empty())
+        grupos_.emplace_back();
+    grupos_.back().duplicatas.push_back({codigo, financeiro, semFinanceiro, false, {}});
+}
+
+void Relatorio::ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) {
+    if (grupos_.empty() || grupos_.back().duplicatas.empty())
+        return;
+    grupos_.back().duplicatas.back().comandos.push_back({rotina, tabela, linhas});
+}
+
+void Relatorio::DuplicataConcluida() {
+    if (!grupos_.empty() && !grupos_.back().duplicatas.empty())
+        grupos_.back().duplicatas.back().completa = true;
+}
+
+int Relatorio::DuplicatasCompletas() const {
+    int n = 0;
+    for (const GrupoFeito& g : grupos_)
+        for (const DuplicataFeita& d : g.duplicatas)
+            n += d.completa ? 1 : 0;
+    return n;
+}
+
+std::vector<std::string> Relatorio::Tabelas() const {
+    std::vector<std::string> tabelas;
+    if (sistema_ != Sistema::Financeiro) {
+        tabelas.push_back(kAtualizaContrato.tabela);
+        tabelas.push_back(kAtualizaMateriais.tabela);
+    }
+    if (sistema_ != Sistema::Quenlo)
+        for (const Rotina* r : RotinasFinanceiras())
+            tabelas.push_back(r->tabela);
+    if (sistema_ != Sistema::Financeiro)
+        tabelas.push_back(kExcluiCliente.tabela);
+    if (sistema_ != Sistema::Quenlo)
+        tabelas.push_back(kExcluiPessoa.tabela);
+    return tabelas;
+}
+
+void Relatorio::Escreve(std::ostream& saida) const {
+    const bool integrado = sistema_ == Sistema::Integrado;
+    for (const GrupoFeito& g : grupos_) {
+        saida << "Grupo " << g.documento << ": sobrevivente " << g.sobrevivente;
+        if (integrado)
+            saida << " (financeiro " << g.sobreviventeFinanceiro << ")";
+        saida << "\n";
+        for (const DuplicataFeita& d : g.duplicatas) {
+            saida << "  duplicata " << d.codigo;
+            if (integrado) {
+                saida << " (financeiro " << d.financeiro << ")";
+                if (d.semFinanceiro)
+                    saida << " - passos financeiros omitidos";
+            }
+            if (!d.completa)
+                saida << " - incompleta";
+            saida << "\n";
+            for (const ComandoFeito& c : d.comandos)
+                saida << "    " << c.rotina << " " << c.tabela << ": " << Linhas(c.linhas) << "\n";
+        }
+    }
+    EscreveTotais(saida);
+}
+
+void Relatorio::EscreveTotais(std::ostream& saida) const {
+    std::map<std::string, long> excluidas, repontadas;
+    for (const GrupoFeito& g : grupos_)
+        for (const DuplicataFeita& d : g.duplicatas)
+            for (const ComandoFeito& c : d.comandos)
+                (EhExclusao(c.rotina) ? excluidas : repontadas)[c.tabela] += c.linhas;
+    saida << "Totais: " << grupos_.size() << (grupos_.size() == 1 ? " grupo, " : " grupos, ")
+          << DuplicatasCompletas() << " duplicatas\n";
+    for (const std::string& tabela : Tabelas()) {
+        if (auto it = excluidas.find(tabela); it != excluidas.end())
+            saida << "  " << tabela << ": " << Linhas(it->second, "excluída") << "\n";
+        if (auto it = repontadas.find(tabela); it != repontadas.end())
+            saida << "  " << tabela << ": " << Linhas(it->second, "repontada") << "\n";
+    }
+}
+
+void Relatorio::GravaCsv(const std::filesystem::path& arquivo) const {
+    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+    if (!saida)
+        throw std::runtime_error("Não foi possível gravar o relatório " + arquivo.string());
+    const std::vector<std::string> tabelas = Tabelas();
+    saida << "documento,sobrevivente,duplicata,sobrevivente_financeiro,duplicata_financeiro,"
+             "financeiro_omitido,completa";
+    for (const std::string& t : tabelas)
+        saida << "," << t;
+    saida << "\r\n";
+    const bool comFinanceiro = sistema_ == Sistema::Integrado;
+    for (const GrupoFeito& g : grupos_)
+        for (const DuplicataFeita& d : g.duplicatas) {
+            saida << CampoCsv(g.documento) << "," << g.sobrevivente << "," << d.codigo << ",";
+            if (comFinanceiro)
+                saida << g.sobreviventeFinanceiro << "," << d.financeiro << ","
+                      << (d.semFinanceiro ? "sim" : "não");
+            else
+                saida << ",,";
+            saida << "," << (d.completa ? "sim" : "não");
+            // Empty where the statement did not run; the rows it changed otherwise.
+            for (const std::string& t : tabelas) {
+                saida << ",";
+                bool rodou = false;
+                long soma = 0;
+                for (const ComandoFeito& c : d.comandos)
+                    if (c.tabela == t) {
+                        rodou = true;
+                        soma += c.linhas;
+                    }
+                if (rodou)
+                    saida << soma;
+            }
+            saida << "\r\n";
+        }
+    saida.flush();
+    if (!saida)
+        throw std::runtime_error("Não foi possível gravar o relatório " + arquivo.string());
+}
+
+} // namespace vardelo::cli
