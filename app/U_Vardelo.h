@@ -1,0 +1,86 @@
+// The main window: warning line, system choice, start button, status line and gauge.
+#pragma once
+
+#include "Medidor.h"
+#include "Progresso.h"
+#include "Unificacao.h"
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class QPushButton;
+
+class TFrmUnifica : public QWidget, public vardelo::Progresso {
+    Q_OBJECT
+
+public:
+    // `caminhoExecutavel`: the running executable's full path as the system reports it;
+    // `pastaSuite`: the folder the merge must run from, with its final separator.
+    TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget* pai = nullptr);
+    ~TFrmUnifica() override;
+
+    // The two kinds of box the window shows.
+    enum class TipoCaixa { Mensagem, Erro };
+    // When set, boxes go here instead of the screen (for tests): kind, caption, text.
+    static inline std::function<void(TipoCaixa, const QString&, const QString&)> InterceptaCaixas;
+
+    // The system choice: 0 "Zirel Quenlo", 1 "Zirel Financeiro", 2 "Ambos (Integrados)";
+    // -1 when no item is selected.
+    int ItemIndex() const;
+    void DefineItemIndex(int indice);
+
+    // Shows the window centred on the screen.
+    void MostraCentralizada();
+
+    bool Executando() const { return executando_; }
+
+    // vardelo::Progresso
+    void DefineStatus(const std::string& texto) override;
+    void DefineMaximo(int maximo) override;
+    int Maximo() const override;
+    void DefinePosicao(int posicao) override;
+    int Posicao() const override;
+    void ProcessaEventos() override;
+    void Mensagem(const std::string& texto) override;
+
+    // The start button's handler: folder guard, then the run of the system choice.
+    // Raises vardelo::Abortar when the guard refuses; every other failure passes through.
+    void SBProcessaClick();
+
+    QLabel* Label1 = nullptr;
+    QGroupBox* RGSistemas = nullptr;
+    QPushButton* SBProcessa = nullptr;
+    QLabel* LStatus = nullptr;
+    Medidor* progress = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    // What a click of the start button runs: the handler, the error box for what escapes it.
+    void Clique();
+    void MostraCaixa(TipoCaixa tipo, const QString& texto);
+
+    QString caminhoExecutavel_;
+    QString pastaSuite_;
+    QButtonGroup* itens_ = nullptr;
+    std::array<QRadioButton*, 3> botoesItens_{};
+    bool executando_ = false;
+    bool fechamentoPedido_ = false;
+
+    vardelo::Componentes componentes_;
+    vardelo::Unificador unificador_;
+};
+
+// The program's one main window, set by the program entry.
+extern TFrmUnifica* FrmUnifica;
+
+// The folder without its final separator, as the window's texts name it.
+QString PastaSemSeparador(const QString& pasta);

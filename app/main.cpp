@@ -1,0 +1,58 @@
+// Program entry: the application object, the main window and the event loop.
+#include "Aplicacao.h"
+#include "BibliotecaCliente.h"
+#include "U_Vardelo.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <exception>
+#include <memory>
+
+#ifndef VARDELO_PASTA_SUITE
+#error "VARDELO_PASTA_SUITE must name the suite folder"
+#endif
+
+namespace {
+
+// A failure while the main window is created: nothing is shown but this box, and the
+// program ends.
+void MostraErroInicial(const QString& classe, const QString& mensagem) {
+    const QString texto = QStringLiteral("Exception %1 in module %2.\n%3")
+                              .arg(classe, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                   TextoCaixaErro(mensagem));
+    QMessageBox caixa(QMessageBox::Critical, QStringLiteral("Application Error"), texto, QMessageBox::Ok);
+    caixa.setTextFormat(Qt::PlainText);
+    caixa.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // QApplication also sets the C locale from the environment, so the client library gets
+    // file names in the system's encoding.
+    QApplication aplicacao(argc, argv);
+    const QString executavel = QCoreApplication::applicationFilePath();
+    // The program sets no title of its own: the boxes take theirs from the executable's name
+    // (TituloAplicacao) and the task bar shows the window's caption.
+    QIcon icone;
+    icone.addFile(QStringLiteral(":/vardelo-48.png"));
+    icone.addFile(QStringLiteral(":/vardelo.png"));
+    QApplication::setWindowIcon(icone);
+
+    std::unique_ptr<TFrmUnifica> janela;
+    try {
+        vardelo::CarregaBibliotecaCliente(vardelo::NomeBibliotecaPadrao());
+        janela = std::make_unique<TFrmUnifica>(executavel, QString::fromUtf8(VARDELO_PASTA_SUITE));
+    } catch (const std::exception& erro) {
+        MostraErroInicial(QStringLiteral("EIBClientError"), QString::fromStdString(erro.what()));
+        return 1;
+    }
+    FrmUnifica = janela.get();
+    janela->MostraCentralizada();
+    const int resultado = QApplication::exec();
+    // Destroying the window ends the connections: the financial database commits first.
+    janela.reset();
+    return resultado;
+}
