@@ -2,6 +2,7 @@
 #include "BibliotecaCliente.h"
 #include "ConectaBase.h"
 #include "Erros.h"
+#include "ProxyTcp.h"
 #include "Texto.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,60 @@ TEST_F(ConexaoServidor, ServidorInalcancavel) {
     Conexao db(ConfiguracaoZirel(), servidor_->credenciais);
     EXPECT_FALSE(ConectaBase(db, Ini("127.0.0.1/1:/tmp/nada.fdb"), mensagens_));
     EXPECT_EQ(mensagens_.textos, std::vector<std::string>{kFalhaQuenlo});
+}
+
+// A lost attachment: the network between the tool and the server is cut mid-work.
+class ConexaoPerdida : public ConexaoServidor {
+protected:
+    void SetUp() override {
+        ConexaoServidor::SetUp();
+        if (IsSkipped())
+            return;
+        banco_.emplace(Remoto("z.fdb"), teste::EsquemaZirel(), servidor_->credenciais);
+        const std::string caminho = (pastaServidor_->Caminho() / "z.fdb").string();
+        proxy_.emplace(3050);
+        db_.emplace(ConfiguracaoZirel(), servidor_->credenciais);
+        ASSERT_TRUE(ConectaBase(*db_, Ini("127.0.0.1/" + std::to_string(proxy_->Porta()) + ":" + caminho),
+                                mensagens_));
+        teste::ExecutaNaConexao(*db_, "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+        direto_ = Ini(banco_->Nome());
+    }
+    std::optional<BancoTeste> banco_;
+    std::optional<teste::ProxyTcp> proxy_;
+    std::optional<Conexao> db_;
+    std::filesystem::path direto_;
+};
+
+// The client library reports the cut as a network error on the call that meets it; the
+// next connect step then starts afresh, and the lost transaction's work is gone.
+TEST_F(ConexaoPerdida, ComandoFalhaEONovoConectaBaseRecomeca) {
+    proxy_->Corta();
+    try {
+        teste::ExecutaNaConexao(*db_, "DELETE FROM TB_Clientes");
+        FAIL() << "a cut connection must fail the statement";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(std::string(e.what()), "Error reading data from the connection");
+    }
+    ASSERT_TRUE(ConectaBase(*db_, direto_, mensagens_));
+    EXPECT_EQ(banco_->Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
+    EXPECT_NO_THROW(teste::ExecutaNaConexao(*db_, "DELETE FROM TB_Clientes"));
+}
+
+TEST_F(ConexaoPerdida, ConsultaNaExecucao) {
+    Comando comando;
+    db_->Prepara(comando, "SELECT CLI_CODIGO FROM TB_Clientes");
+    comando.DescreveEntrada();
+    proxy_->Corta();
+    // The execution may be sent with the first fetch: one of the two meets the cut.
+    EXPECT_THROW(
+        {
+            comando.Executa(db_->Transacao());
+            comando.Busca();
+        },
+        ErroBanco);
+    EXPECT_TRUE(db_->Aberta()) << "the loss is not known to the connection yet";
+    ASSERT_TRUE(ConectaBase(*db_, direto_, mensagens_));
+    EXPECT_EQ(banco_->Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
 }
 
 } // namespace

@@ -263,6 +263,42 @@ TEST_F(Unificacao, RunFinalizadaJaEstaConfirmada) {
     EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 1) << "visible to other programs at once";
 }
 
+// A commit refused by the database (here by a commit trigger) is shown as the run's failure,
+// never as success; at the next commit point it is rolled back without a word.
+TEST_F(Unificacao, ConfirmacaoRecusadaNaoMostraOTextoFinal) {
+    Cliente(1, "11111111111");
+    Cliente(2, "11111111111");
+    zirel_.Executa("CREATE EXCEPTION E_RECUSA 'confirmação recusada'");
+    zirel_.Executa("CREATE TRIGGER TR_RECUSA ON TRANSACTION COMMIT AS BEGIN "
+                   "IF ((SELECT COUNT(*) FROM TB_Clientes) < 2) THEN EXCEPTION E_RECUSA; END");
+    try {
+        unificador_.UnificaClientes();
+        FAIL() << "the refused commit must reach the caller";
+    } catch (const ErroBanco& e) {
+        EXPECT_NE(std::string(e.what()).find("confirmação recusada"), std::string::npos) << e.what();
+    }
+    EXPECT_NE(progresso_.status.back(), Final(1));
+    EXPECT_TRUE(componentes_.DB_Zirel.TransacaoAtiva());
+
+    EXPECT_NO_THROW(componentes_.DB_Zirel.Fecha());
+    EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
+}
+
+TEST_F(Unificacao, ConfirmacaoRecusadaNoFimDoProgramaDesfazEmSilencio) {
+    Cliente(1, "11111111111");
+    Cliente(2, "11111111111");
+    zirel_.Executa("CREATE EXCEPTION E_RECUSA 'recusada'");
+    zirel_.Executa("CREATE TRIGGER TR_RECUSA ON TRANSACTION COMMIT AS BEGIN "
+                   "IF ((SELECT COUNT(*) FROM TB_Clientes) < 2) THEN EXCEPTION E_RECUSA; END");
+    {
+        Componentes componentes(teste::CredenciaisEmbutidas());
+        teste::MensagensGravadas mensagens;
+        ASSERT_TRUE(ConectaBase(componentes.DB_Zirel, pasta_ / "Zirel Quenlo" / "BaseZirel.ini", mensagens));
+        teste::ExecutaNaConexao(componentes.DB_Zirel, "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 1");
+    }
+    EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
+}
+
 TEST_F(Unificacao, SegundaRunComecaOndeAPrimeiraDeixouOMedidor) {
     for (int g = 0; g < 5; ++g)
         for (int c = 0; c < 2; ++c)
