@@ -22,18 +22,6 @@ std::string_view Apara(std::string_view s) {
     return s;
 }
 
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y)))
-            return false;
-    }
-    return true;
-}
-
 // Cuts UTF-8 text after `maximo` characters.
 std::string Corta(std::string_view s, size_t maximo) {
     size_t caracteres = 0;

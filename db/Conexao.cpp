@@ -76,29 +76,27 @@ void Conexao::FechaRecursos() noexcept {
         r->FechaPorConexao();
 }
 
+void Conexao::Desanexa(ISC_STATUS* status) noexcept {
+    FechaRecursos();
+    transacao_.Finaliza();
+    Fb().detach_database(status, &banco_);
+    // Closed either way: a failed detach leaves an attachment nobody can use.
+    banco_ = 0;
+}
+
 void Conexao::Fecha() {
     if (!Aberta())
         return;
-    FechaRecursos();
-    transacao_.Finaliza();
     ISC_STATUS_ARRAY status{};
-    Fb().detach_database(status, &banco_);
-    if (Falhou(status)) {
-        // The attachment is unusable either way: discard it, then report the failure.
-        banco_ = 0;
-        Verifica(status);
-    }
-    banco_ = 0;
+    Desanexa(status);
+    Verifica(status);
 }
 
 void Conexao::FechaForcado() noexcept {
     if (!Aberta())
         return;
-    FechaRecursos();
-    transacao_.Finaliza();
     ISC_STATUS_ARRAY status{};
-    Fb().detach_database(status, &banco_);
-    banco_ = 0;
+    Desanexa(status);
 }
 
 isc_db_handle* Conexao::Banco() {

@@ -76,6 +76,7 @@ public:
 
 private:
     void FechaRecursos() noexcept;
+    void Desanexa(ISC_STATUS* status) noexcept;
 
     ConfiguracaoConexao cfg_;
     Credenciais credenciais_;

@@ -2,6 +2,8 @@
 
 #include "Erros.h"
 
+#include <cctype>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -163,6 +165,18 @@ std::string DeAnsi(std::string_view ansi) {
 }
 
 #endif
+
+bool IguaisSemCaixa(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y)))
+            return false;
+    }
+    return true;
+}
 
 std::string DeUtf16(std::string_view bytes, bool bigEndian) {
     std::string saida;

@@ -14,6 +14,9 @@ std::string ParaAnsi(std::string_view utf8);
 // as the system's conversion does, so nothing read back is lost.
 std::string DeAnsi(std::string_view ansi);
 
+// True when the texts differ at most in the case of ASCII letters (names, keys, placeholders).
+bool IguaisSemCaixa(std::string_view a, std::string_view b);
+
 // UTF-16 code units (little or big endian bytes, no byte-order mark) to UTF-8.
 std::string DeUtf16(std::string_view bytes, bool bigEndian);
 

@@ -10,15 +10,6 @@ namespace vardelo {
 
 namespace {
 
-bool IguaisSemCaixa(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The kind name of a described column, in the words of the field-binding messages. A numeric
 // of more than 4 decimal places reports "Float" when statements run in dialect 1.
 std::string NomeTipo(short tipo, short escala, unsigned short dialeto) {

@@ -3,6 +3,7 @@
 #include "Comando.h"
 #include "Consulta.h"
 #include "Erros.h"
+#include "Texto.h"
 
 #include <cctype>
 #include <cstring>
@@ -10,15 +11,6 @@
 namespace vardelo {
 
 namespace {
-
-bool IguaisSemCaixa(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // Binds each position by the name of its placeholder, as a 32-bit integer, scale 0, not null.
 void LigaParametros(Descritor& entrada, const std::vector<std::string>& nomes,
