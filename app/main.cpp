@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
 #include <exception>
@@ -27,6 +28,18 @@ void MostraErroInicial(const QString& classe, const QString& mensagem) {
     caixa.exec();
 }
 
+// The window is laid out for Tahoma. Where the system has none, Wine's metric-compatible
+// Tahoma (Debian's fonts-wine) stands in before the nearest sans face does.
+void CarregaTahoma() {
+#ifndef _WIN32
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        return;
+    for (const char* arquivo : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        if (QFileInfo::exists(QString::fromUtf8(arquivo)))
+            QFontDatabase::addApplicationFont(QString::fromUtf8(arquivo));
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -36,6 +49,7 @@ int main(int argc, char* argv[]) {
     const QString executavel = QCoreApplication::applicationFilePath();
     // The program sets no title of its own: the boxes take theirs from the executable's name
     // (TituloAplicacao) and the task bar shows the window's caption.
+    CarregaTahoma();
     QIcon icone;
     icone.addFile(QStringLiteral(":/vardelo-48.png"));
     icone.addFile(QStringLiteral(":/vardelo.png"));

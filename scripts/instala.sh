@@ -8,10 +8,14 @@ pacotes=(
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
     # Build and tests
     cmake g++ make libgtest-dev googletest clang-format
+    # Wall time and peak memory for bench/mede.sh (/usr/bin/time -v)
+    time
     # Qt 6 Widgets and Test (qt6-base-dev brings Qt6Test's CMake files; Qt6Gui needs the GL headers)
     qt6-base-dev qt6-qpa-plugins libgl-dev
     # Window screenshots and a virtual display
     xvfb xauth imagemagick fonts-dejavu-core
+    # A metric-compatible Tahoma for the window, where the system has none
+    fonts-wine
 )
 
 faltando=()
