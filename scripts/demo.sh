@@ -79,4 +79,10 @@ if [[ -n "${DISPLAY:-}" ]]; then
         echo "The window only runs from its suite folder /opt/Zirel/: run this script as root"
         echo "(without VARDELO_DEMO) to put the demo installation there, then open $suite/vardelo."
     fi
+else
+    echo
+    echo "No display here, so the window was not opened. To open it on a virtual display, make"
+    echo "the installation again and run the window under xvfb-run (a screenshot tool can then"
+    echo "capture it):"
+    echo "  $raiz/build/tests/cli/vardelo-demo-bancos $suite && ISC_USER=SYSDBA ISC_PASSWORD=demo xvfb-run -a $suite/vardelo"
 fi
