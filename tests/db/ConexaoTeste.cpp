@@ -2,7 +2,9 @@
 #include "BibliotecaCliente.h"
 #include "ConectaBase.h"
 #include "Erros.h"
+#ifndef _WIN32
 #include "ProxyTcp.h"
+#endif
 #include "Texto.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +267,7 @@ TEST_F(ConexaoServidor, ServidorInalcancavel) {
     EXPECT_EQ(mensagens_.textos, std::vector<std::string>{kFalhaQuenlo});
 }
 
+#ifndef _WIN32
 // A lost attachment: the network between the tool and the server is cut mid-work.
 class ConexaoPerdida : public ConexaoServidor {
 protected:
@@ -318,6 +321,8 @@ TEST_F(ConexaoPerdida, ConsultaNaExecucao) {
     ASSERT_TRUE(ConectaBase(*db_, direto_, mensagens_));
     EXPECT_EQ(banco_->Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
 }
+
+#endif
 
 } // namespace
 } // namespace vardelo

@@ -28,13 +28,24 @@ TEST(Parametros, TpbLeituraConfirmadaComVersaoSemEspera) {
     EXPECT_EQ(MontaTpb(), esperado);
 }
 
+void DefineAmbiente(const char* nome, const char* valor) {
+#ifdef _WIN32
+    _putenv_s(nome, valor ? valor : "");
+#else
+    if (valor)
+        ::setenv(nome, valor, 1);
+    else
+        ::unsetenv(nome);
+#endif
+}
+
 TEST(Parametros, CredenciaisDoAmbiente) {
-    ::unsetenv("ISC_USER");
-    ::setenv("ISC_PASSWORD", "segredo-do-teste", 1);
+    DefineAmbiente("ISC_USER", nullptr);
+    DefineAmbiente("ISC_PASSWORD", "segredo-do-teste");
     const Credenciais padrao = Credenciais::DoAmbiente();
     EXPECT_EQ(padrao.usuario, "SYSDBA");
     EXPECT_EQ(padrao.senha, "segredo-do-teste");
-    ::setenv("ISC_USER", "TECNICO", 1);
+    DefineAmbiente("ISC_USER", "TECNICO");
     EXPECT_EQ(Credenciais::DoAmbiente().usuario, "TECNICO");
 }
 
