@@ -148,15 +148,19 @@ int Executa(const Opcoes& opcoes) {
     painel.ApagaBarra();
 
     int status = kSucesso;
-    if (opcoes.simular) {
-        // Nothing of a preview is kept, whatever happened.
+    // Ends both transactions now, the financial first; a failure is shown and fails the exit.
+    auto encerra = [&](void (Conexao::*termino)()) {
         try {
-            componentes.DB_Financeiro.Rollback();
-            componentes.DB_Zirel.Rollback();
+            (componentes.DB_Financeiro.*termino)();
+            (componentes.DB_Zirel.*termino)();
         } catch (const std::exception& e) {
             Erro(TextoDeErro(e.what()));
             status = kFalha;
         }
+    };
+    if (opcoes.simular) {
+        // Nothing of a preview is kept, whatever happened.
+        encerra(&Conexao::Rollback);
         relatorio.Escreve(std::cout);
         if (fim != Fim::SemConexao) {
             try {
@@ -164,24 +168,12 @@ int Executa(const Opcoes& opcoes) {
             } catch (const std::exception& e) {
                 Erro("Não foi possível ler os avisos: " + TextoDeErro(e.what()));
             }
-            try {
-                componentes.DB_Financeiro.Rollback();
-                componentes.DB_Zirel.Rollback();
-            } catch (const std::exception& e) {
-                Erro(TextoDeErro(e.what()));
-                status = kFalha;
-            }
+            encerra(&Conexao::Rollback);
         }
         std::cout.flush();
     } else if (fim == Fim::Interrompido) {
         // As at program end: the work done so far is made permanent, the financial first.
-        try {
-            componentes.DB_Financeiro.Commit();
-            componentes.DB_Zirel.Commit();
-        } catch (const std::exception& e) {
-            Erro(TextoDeErro(e.what()));
-            status = kFalha;
-        }
+        encerra(&Conexao::Commit);
     }
 
     if (opcoes.relatorio) {

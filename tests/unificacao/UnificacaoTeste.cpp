@@ -80,6 +80,12 @@ protected:
             resto += ", NULL";
         return resto;
     }
+    // The client database refuses any commit that would leave it with fewer than two clients.
+    void RecusaConfirmacaoSemDoisClientes() {
+        zirel_.Executa("CREATE EXCEPTION E_RECUSA 'confirmação recusada'");
+        zirel_.Executa("CREATE TRIGGER TR_RECUSA ON TRANSACTION COMMIT AS BEGIN "
+                       "IF ((SELECT COUNT(*) FROM TB_Clientes) < 2) THEN EXCEPTION E_RECUSA; END");
+    }
     long long Conta(BancoTeste& banco, const std::string& tabela, const std::string& onde) {
         return banco.Inteiro("SELECT COUNT(*) FROM " + tabela + " WHERE " + onde);
     }
@@ -268,9 +274,7 @@ TEST_F(Unificacao, RunFinalizadaJaEstaConfirmada) {
 TEST_F(Unificacao, ConfirmacaoRecusadaNaoMostraOTextoFinal) {
     Cliente(1, "11111111111");
     Cliente(2, "11111111111");
-    zirel_.Executa("CREATE EXCEPTION E_RECUSA 'confirmação recusada'");
-    zirel_.Executa("CREATE TRIGGER TR_RECUSA ON TRANSACTION COMMIT AS BEGIN "
-                   "IF ((SELECT COUNT(*) FROM TB_Clientes) < 2) THEN EXCEPTION E_RECUSA; END");
+    RecusaConfirmacaoSemDoisClientes();
     try {
         unificador_.UnificaClientes();
         FAIL() << "the refused commit must reach the caller";
@@ -287,9 +291,7 @@ TEST_F(Unificacao, ConfirmacaoRecusadaNaoMostraOTextoFinal) {
 TEST_F(Unificacao, ConfirmacaoRecusadaNoFimDoProgramaDesfazEmSilencio) {
     Cliente(1, "11111111111");
     Cliente(2, "11111111111");
-    zirel_.Executa("CREATE EXCEPTION E_RECUSA 'recusada'");
-    zirel_.Executa("CREATE TRIGGER TR_RECUSA ON TRANSACTION COMMIT AS BEGIN "
-                   "IF ((SELECT COUNT(*) FROM TB_Clientes) < 2) THEN EXCEPTION E_RECUSA; END");
+    RecusaConfirmacaoSemDoisClientes();
     {
         Componentes componentes(teste::CredenciaisEmbutidas());
         teste::MensagensGravadas mensagens;
