@@ -8,17 +8,6 @@
 
 namespace vardelo {
 
-namespace {
-
-long LeInteiro(const char* p, int bytes) {
-    long valor = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        valor = (valor << 8) | static_cast<unsigned char>(p[i]);
-    return valor;
-}
-
-} // namespace
-
 Comando::Comando(Comando&& outro) noexcept
     : handle_(std::move(outro.handle_)), dialeto_(outro.dialeto_),
       cursorAberto_(std::exchange(outro.cursorAberto_, false)), entrada_(std::move(outro.entrada_)),
@@ -70,8 +59,8 @@ int Comando::Tipo() {
     Verifica(status);
     if (buffer[0] != isc_info_sql_stmt_type)
         return 0;
-    const int tam = static_cast<int>(LeInteiro(buffer + 1, 2));
-    return static_cast<int>(LeInteiro(buffer + 3, tam));
+    const int tam = static_cast<int>(LeInteiroInfo(buffer + 1, 2));
+    return static_cast<int>(LeInteiroInfo(buffer + 3, tam));
 }
 
 void Comando::DescreveEntrada() {
@@ -125,9 +114,9 @@ long Comando::LinhasAlteradas() {
     const char* p = buffer + 3;
     while (p < buffer + sizeof buffer && *p != isc_info_end) {
         const char tipo = *p++;
-        const int tam = static_cast<int>(LeInteiro(p, 2));
+        const int tam = static_cast<int>(LeInteiroInfo(p, 2));
         p += 2;
-        const long valor = LeInteiro(p, tam);
+        const long valor = LeInteiroInfo(p, tam);
         p += tam;
         if (tipo == isc_info_req_update_count || tipo == isc_info_req_delete_count ||
             tipo == isc_info_req_insert_count)

@@ -20,11 +20,8 @@ unsigned short LeDialeto(isc_db_handle* banco) {
     Verifica(status);
     if (buffer[0] != isc_info_db_sql_dialect)
         return 1;
-    const int tam = static_cast<unsigned char>(buffer[1]) | static_cast<unsigned char>(buffer[2]) << 8;
-    unsigned valor = 0;
-    for (int i = tam - 1; i >= 0; --i)
-        valor = (valor << 8) | static_cast<unsigned char>(buffer[3 + i]);
-    return static_cast<unsigned short>(valor);
+    const int tam = static_cast<int>(LeInteiroInfo(buffer + 1, 2));
+    return static_cast<unsigned short>(LeInteiroInfo(buffer + 3, tam));
 }
 
 } // namespace

@@ -14,6 +14,14 @@ std::string TextoStatus(const ISC_STATUS* status);
 // Raises ErroBanco when the status vector reports an error.
 void Verifica(const ISC_STATUS* status);
 
+// A little-endian integer of an information buffer (database, statement or request info).
+inline long LeInteiroInfo(const char* p, int bytes) {
+    long valor = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        valor = (valor << 8) | static_cast<unsigned char>(p[i]);
+    return valor;
+}
+
 inline bool Falhou(const ISC_STATUS* status) {
     return status[0] == 1 && status[1] != 0;
 }
