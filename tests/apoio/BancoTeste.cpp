@@ -169,28 +169,25 @@ void BancoTeste::ExecutaScript(const std::string& texto) {
         Executa(comando);
 }
 
-void BancoTeste::Executa(const std::string& sql) {
+Conexao& BancoTeste::Ligada() {
     if (!conexao_)
         conexao_ =
             std::make_unique<Conexao>(ConfiguracaoConexao{"DB_Teste", "Teste", nome_, 3}, credenciais_);
-    Comando comando;
+    return *conexao_;
+}
+
+void BancoTeste::Executa(const std::string& sql) {
     try {
-        conexao_->Prepara(comando, sql);
-        comando.DescreveEntrada();
-        comando.Executa(conexao_->Transacao());
-        comando.Libera();
+        ExecutaNaConexao(Ligada(), sql);
         conexao_->Commit();
     } catch (...) {
-        comando.Libera();
         conexao_->Rollback();
         throw;
     }
 }
 
 std::vector<std::vector<std::string>> BancoTeste::Linhas(const std::string& sql) {
-    if (!conexao_)
-        conexao_ =
-            std::make_unique<Conexao>(ConfiguracaoConexao{"DB_Teste", "Teste", nome_, 3}, credenciais_);
+    Ligada();
     std::vector<std::vector<std::string>> linhas;
     Comando comando;
     conexao_->Prepara(comando, sql);

@@ -73,6 +73,8 @@ public:
     void Desconecta();
 
 private:
+    Conexao& Ligada(); // the test's own connection, opened on first use
+
     std::string nome_;
     Credenciais credenciais_;
     std::unique_ptr<Conexao> conexao_;
