@@ -1,6 +1,8 @@
 // The command line of vardelo-cli.
 #pragma once
 
+#include "Plano.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,7 +10,7 @@
 
 namespace vardelo::cli {
 
-enum class Sistema { Quenlo, Financeiro, Integrado };
+using vardelo::Sistema;
 
 struct Opcoes {
     Sistema sistema = Sistema::Integrado;

@@ -98,8 +98,12 @@ void Painel::InicioGrupo(const std::string& documento, int32_t sobrevivente, int
     relatorio_.InicioGrupo(documento, sobrevivente, sobreviventeFinanceiro);
 }
 
-void Painel::InicioDuplicata(int32_t codigo, int32_t financeiro, bool semFinanceiro) {
-    relatorio_.InicioDuplicata(codigo, financeiro, semFinanceiro);
+void Painel::InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) {
+    relatorio_.InicioDuplicata(codigo, financeiro, motivo);
+}
+
+void Painel::DuplicataDesfeita() {
+    relatorio_.DuplicataDesfeita();
 }
 
 void Painel::ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) {

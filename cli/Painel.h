@@ -29,7 +29,8 @@ public:
 
     void InicioGrupo(const std::string& documento, int32_t sobrevivente,
                      int32_t sobreviventeFinanceiro) override;
-    void InicioDuplicata(int32_t codigo, int32_t financeiro, bool semFinanceiro) override;
+    void InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) override;
+    void DuplicataDesfeita() override;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) override;
     bool InterrupcaoPedida() override;
 

@@ -1,5 +1,6 @@
 #include "Plataforma.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -19,15 +20,16 @@ namespace vardelo::cli {
 
 namespace {
 
-volatile std::sig_atomic_t interrupcao = 0;
+std::atomic<bool> interrupcao{false};
+std::atomic<int> protegidos{0};
 
 #ifdef _WIN32
 BOOL WINAPI AoControle(DWORD tipo) {
     if (tipo != CTRL_C_EVENT && tipo != CTRL_BREAK_EVENT)
         return FALSE;
-    if (interrupcao)
+    if (interrupcao && protegidos.load() == 0)
         return FALSE; // the second one: the default handler ends the process
-    interrupcao = 1;
+    interrupcao = true;
     return TRUE;
 }
 #endif
@@ -74,22 +76,33 @@ void InstalaInterrupcao() {
     sigemptyset(&sinais);
     sigaddset(&sinais, SIGINT);
     sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
     std::thread([sinais] {
         for (;;) {
             int sinal = 0;
             if (sigwait(&sinais, &sinal) != 0)
                 continue;
-            if (interrupcao)
-                _exit(128 + sinal); // nothing pending is committed: the engine drops it
-            interrupcao = 1;
+            // A second one ends the process at once (the engine drops what is pending), except
+            // while both databases are being ended together.
+            if (interrupcao && protegidos.load() == 0)
+                _exit(128 + sinal);
+            interrupcao = true;
         }
     }).detach();
 #endif
 }
 
 bool InterrupcaoRecebida() {
-    return interrupcao != 0;
+    return interrupcao.load();
+}
+
+FimProtegido::FimProtegido() {
+    ++protegidos;
+}
+
+FimProtegido::~FimProtegido() {
+    --protegidos;
 }
 
 } // namespace vardelo::cli

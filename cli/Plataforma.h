@@ -11,10 +11,20 @@ std::filesystem::path PastaDoExecutavel();
 // True when standard error is a terminal.
 bool ErroEhTerminal();
 
-// Ctrl-C (SIGINT or SIGTERM; the console's Ctrl-C/Ctrl-Break on Windows) only raises a flag the
+// Ctrl-C (SIGINT, SIGTERM or SIGHUP; the console's Ctrl-C/Ctrl-Break on Windows) only raises a flag the
 // run polls between duplicates; a second one ends the process at once (nothing pending is
 // committed). To be called at start, before the database client library is loaded.
 void InstalaInterrupcao();
 bool InterrupcaoRecebida();
+
+// While one lives, a second Ctrl-C, SIGTERM or SIGHUP does not end the process: the ending of
+// both databases' transactions it guards is finished first.
+class FimProtegido {
+public:
+    FimProtegido();
+    ~FimProtegido();
+    FimProtegido(const FimProtegido&) = delete;
+    FimProtegido& operator=(const FimProtegido&) = delete;
+};
 
 } // namespace vardelo::cli

@@ -10,8 +10,38 @@ namespace vardelo::cli {
 
 namespace {
 
+const Rotina* RotinaPorNome(const std::string& nome) {
+    for (Sistema s : {Sistema::Integrado, Sistema::Financeiro, Sistema::Quenlo})
+        for (const Rotina* r : RotinasDoPlano(s))
+            if (nome == r->nome)
+                return r;
+    return nullptr;
+}
+
 bool EhExclusao(const std::string& rotina) {
-    return rotina.rfind("Exclui", 0) == 0;
+    const Rotina* r = RotinaPorNome(rotina);
+    return r && r->exclusao;
+}
+
+std::string RotuloDe(const std::string& rotina, const std::string& tabela) {
+    const Rotina* r = RotinaPorNome(rotina);
+    return r ? Relatorio::Rotulo(*r) : tabela;
+}
+
+const char* TextoMotivo(SemFinanceiro motivo) {
+    switch (motivo) {
+    case SemFinanceiro::Nao:
+        return "";
+    case SemFinanceiro::SemPessoa:
+        return " - passos financeiros omitidos (sem pessoa)";
+    case SemFinanceiro::MesmaPessoa:
+        return " - passos financeiros omitidos (mesma pessoa do sobrevivente)";
+    case SemFinanceiro::PessoaCompartilhada:
+        return " - passos financeiros omitidos (pessoa ligada a outro cliente)";
+    case SemFinanceiro::SobreviventeAssume:
+        return " - passos financeiros omitidos (o sobrevivente, sem pessoa, passa a usar esta)";
+    }
+    return "";
 }
 
 std::string Linhas(long n, const char* participio = nullptr) {
@@ -41,10 +71,22 @@ void Relatorio::InicioGrupo(const std::string& documento, int32_t sobrevivente,
     grupos_.push_back({documento, sobrevivente, sobreviventeFinanceiro, {}});
 }
 
-void Relatorio::InicioDuplicata(int32_t codigo, int32_t financeiro, bool semFinanceiro) {
+void Relatorio::InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) {
     if (grupos_.empty())
         grupos_.emplace_back();
-    grupos_.back().duplicatas.push_back({codigo, financeiro, semFinanceiro, false, {}});
+    grupos_.back().duplicatas.push_back({codigo, financeiro, motivo, false, false, {}});
+}
+
+void Relatorio::DuplicataDesfeita() {
+    if (!grupos_.empty() && !grupos_.back().duplicatas.empty())
+        grupos_.back().duplicatas.back().desfeita = true;
+}
+
+std::string Relatorio::Rotulo(const Rotina& rotina) {
+    // The two person-link statements change one column of TB_Clientes, not its rows' existence.
+    if (&rotina == &kAssumePessoa || &rotina == &kAtualizaPessoaClientes)
+        return std::string(rotina.tabela) + ".CLI_CODIGOFINANCEIRO";
+    return rotina.tabela;
 }
 
 void Relatorio::ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) {
@@ -58,6 +100,17 @@ void Relatorio::DuplicataConcluida() {
         grupos_.back().duplicatas.back().completa = true;
 }
 
+int Relatorio::GruposTocados() const {
+    int n = 0;
+    for (const GrupoFeito& g : grupos_)
+        for (const DuplicataFeita& d : g.duplicatas)
+            if (d.completa) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
 int Relatorio::DuplicatasCompletas() const {
     int n = 0;
     for (const GrupoFeito& g : grupos_)
@@ -68,17 +121,8 @@ int Relatorio::DuplicatasCompletas() const {
 
 std::vector<std::string> Relatorio::Tabelas() const {
     std::vector<std::string> tabelas;
-    if (sistema_ != Sistema::Financeiro) {
-        tabelas.push_back(kAtualizaContrato.tabela);
-        tabelas.push_back(kAtualizaMateriais.tabela);
-    }
-    if (sistema_ != Sistema::Quenlo)
-        for (const Rotina* r : RotinasFinanceiras())
-            tabelas.push_back(r->tabela);
-    if (sistema_ != Sistema::Financeiro)
-        tabelas.push_back(kExcluiCliente.tabela);
-    if (sistema_ != Sistema::Quenlo)
-        tabelas.push_back(kExcluiPessoa.tabela);
+    for (const Rotina* r : RotinasDoPlano(sistema_))
+        tabelas.push_back(Rotulo(*r));
     return tabelas;
 }
 
@@ -93,10 +137,11 @@ void Relatorio::Escreve(std::ostream& saida) const {
             saida << "  duplicata " << d.codigo;
             if (integrado) {
                 saida << " (financeiro " << d.financeiro << ")";
-                if (d.semFinanceiro)
-                    saida << " - passos financeiros omitidos";
+                saida << TextoMotivo(d.motivo);
             }
-            if (!d.completa)
+            if (d.desfeita)
+                saida << " - recusada e desfeita nas duas bases";
+            else if (!d.completa)
                 saida << " - incompleta";
             saida << "\n";
             for (const ComandoFeito& c : d.comandos)
@@ -111,7 +156,8 @@ void Relatorio::EscreveTotais(std::ostream& saida) const {
     for (const GrupoFeito& g : grupos_)
         for (const DuplicataFeita& d : g.duplicatas)
             for (const ComandoFeito& c : d.comandos)
-                (EhExclusao(c.rotina) ? excluidas : repontadas)[c.tabela] += c.linhas;
+                if (!d.desfeita)
+                    (EhExclusao(c.rotina) ? excluidas : repontadas)[RotuloDe(c.rotina, c.tabela)] += c.linhas;
     saida << "Totais: " << grupos_.size() << (grupos_.size() == 1 ? " grupo, " : " grupos, ")
           << DuplicatasCompletas() << " duplicatas\n";
     for (const std::string& tabela : Tabelas()) {
@@ -138,7 +184,7 @@ void Relatorio::GravaCsv(const std::filesystem::path& arquivo) const {
             saida << CampoCsv(g.documento) << "," << g.sobrevivente << "," << d.codigo << ",";
             if (comFinanceiro)
                 saida << g.sobreviventeFinanceiro << "," << d.financeiro << ","
-                      << (d.semFinanceiro ? "sim" : "não");
+                      << (d.motivo != SemFinanceiro::Nao ? "sim" : "não");
             else
                 saida << ",,";
             saida << "," << (d.completa ? "sim" : "não");
@@ -148,7 +194,7 @@ void Relatorio::GravaCsv(const std::filesystem::path& arquivo) const {
                 bool rodou = false;
                 long soma = 0;
                 for (const ComandoFeito& c : d.comandos)
-                    if (c.tabela == t) {
+                    if (RotuloDe(c.rotina, c.tabela) == t) {
                         rodou = true;
                         soma += c.linhas;
                     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Argumentos.h"
+#include "Plano.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +21,9 @@ struct ComandoFeito {
 struct DuplicataFeita {
     int32_t codigo = 0;
     int32_t financeiro = 0;
-    bool semFinanceiro = false; // the financial steps were left out
-    bool completa = false;      // every statement of its sequence ran
+    SemFinanceiro motivo = SemFinanceiro::Nao; // why its person was left alone (integrated run)
+    bool completa = false;                     // every statement of its sequence ran
+    bool desfeita = false;                     // refused, and undone in both databases
     std::vector<ComandoFeito> comandos;
 };
 
@@ -38,13 +40,16 @@ public:
     explicit Relatorio(Sistema sistema) : sistema_(sistema) {}
 
     void InicioGrupo(const std::string& documento, int32_t sobrevivente, int32_t sobreviventeFinanceiro);
-    void InicioDuplicata(int32_t codigo, int32_t financeiro, bool semFinanceiro);
+    void InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo);
+    void DuplicataDesfeita();
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas);
     // The duplicate under way has run its whole sequence.
     void DuplicataConcluida();
 
     const std::vector<GrupoFeito>& Grupos() const { return grupos_; }
     int DuplicatasCompletas() const;
+    // Groups with at least one duplicate merged whole.
+    int GruposTocados() const;
 
     // Per group and duplicate, the rows each statement changed; then the totals.
     void Escreve(std::ostream& saida) const;
@@ -52,8 +57,10 @@ public:
     // One CSV row per duplicate; raises std::runtime_error when the file cannot be written.
     void GravaCsv(const std::filesystem::path& arquivo) const;
 
-    // The tables the chosen system's statements change, in the order they run.
+    // What the chosen system's statements change, in the order they run: one column each.
     std::vector<std::string> Tabelas() const;
+    // The column of the report a routine's rows are counted in.
+    static std::string Rotulo(const Rotina& rotina);
 
 private:
     Sistema sistema_;

@@ -3,16 +3,19 @@
 #include "ArquivoIni.h"
 #include "BibliotecaCliente.h"
 #include "Catalogo.h"
+#include "ConectaBase.h"
 #include "Documentos.h"
 #include "Erros.h"
 #include "Painel.h"
 #include "Plataforma.h"
 #include "Relatorio.h"
 #include "Unificacao.h"
+#include "Verificacao.h"
 
 #include <clocale>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -72,10 +75,6 @@ void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
         for (const std::string& a : avisos)
             saida << "  " << a << "\n";
     }
-    const auto grafias = GrafiasDiferentes(documentos);
-    const auto invalidos = DigitosErrados(documentos);
-    if (grafias.empty() && invalidos.empty())
-        return;
     const char* rotulo = sistema == Sistema::Financeiro ? "pessoa" : "cliente";
     auto codigos = [&](const std::vector<int32_t>& lista) {
         std::string texto = lista.size() == 1 ? std::string(rotulo) + " " : std::string(rotulo) + "s ";
@@ -83,6 +82,30 @@ void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
             texto += (i ? ", " : "") + std::to_string(lista[i]);
         return texto;
     };
+    // Placeholder numbers shared by different customers: left out of the groups.
+    std::map<std::string, std::vector<int32_t>> genericos;
+    for (const Ocorrencia& o : documentos)
+        if (DocumentoGenerico(o.documento))
+            genericos[o.documento].push_back(o.codigo);
+    std::erase_if(genericos, [](const auto& g) { return g.second.size() < 2; });
+    if (!genericos.empty()) {
+        saida << "\nDocumentos genéricos (nunca unificados: clientes diferentes usam o mesmo número):\n";
+        for (const auto& [documento, lista] : genericos)
+            saida << "  \"" << documento << "\" (" << codigos(lista) << ")\n";
+    }
+    std::vector<DocumentoInvalido> invalidos = DigitosErrados(documentos);
+    std::erase_if(invalidos, [](const DocumentoInvalido& d) {
+        return d.codigos.size() < 2 || DocumentoGenerico(d.documento);
+    });
+    if (!invalidos.empty()) {
+        saida << "\nSerão unificados, confira (o mesmo número com dígitos verificadores errados):\n";
+        for (const DocumentoInvalido& d : invalidos)
+            saida << "  " << d.documento << ": " << d.tipo << " com dígitos verificadores errados ("
+                  << codigos(d.codigos) << ")\n";
+    }
+    const auto grafias = GrafiasDiferentes(documentos);
+    if (grafias.empty())
+        return;
     saida << "\nNão unificados (corrija à mão antes de unificar):\n";
     for (const Grafias& g : grafias) {
         saida << "  " << g.normalizado << " escrito de formas diferentes:";
@@ -91,9 +114,31 @@ void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
                   << ")";
         saida << "\n";
     }
-    for (const DocumentoInvalido& d : invalidos)
-        saida << "  " << d.documento << ": " << d.tipo << " com dígitos verificadores errados ("
-              << codigos(d.codigos) << ")\n";
+}
+
+// Opens, through the connect step, the databases the run will use, to read the dangling
+// references before it. False when a connect step failed (it has said why).
+bool ConectaParaVerificar(Componentes& c, Sistema sistema, const fs::path& pasta, Mensagens& mensagens,
+                          std::string& sistemaSemConexao) {
+    std::vector<std::pair<Conexao*, const char*>> passos;
+    if (sistema != Sistema::Financeiro)
+        passos.emplace_back(&c.DB_Zirel, "Zirel Quenlo");
+    if (sistema != Sistema::Quenlo)
+        passos.emplace_back(&c.DB_Financeiro, "Zirel Financeiro");
+    std::error_code erro;
+    // The person run also follows clients when the client system is installed.
+    if (sistema == Sistema::Financeiro && fs::is_regular_file(pasta / "Zirel Quenlo" / "BaseZirel.ini", erro))
+        passos.emplace_back(&c.DB_Zirel, "Zirel Quenlo");
+    for (auto [conexao, pastaSistema] : passos)
+        if (!ConectaBase(*conexao, pasta / pastaSistema / "BaseZirel.ini", mensagens)) {
+            sistemaSemConexao = conexao->Sistema();
+            return false;
+        }
+    return true;
+}
+
+std::string Contagem(int n, const char* singular, const char* plural) {
+    return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
 int Executa(const Opcoes& opcoes) {
@@ -118,27 +163,27 @@ int Executa(const Opcoes& opcoes) {
     Painel painel(relatorio, ErroEhTerminal(), InterrupcaoRecebida);
     Unificador unificador(componentes, painel, [pasta] { return pasta; });
     unificador.DefineConfirmacaoNoFim(!opcoes.simular);
+    unificador.DefineGuardaFim([] { return std::make_shared<FimProtegido>(); });
 
     enum class Fim { Concluido, SemConexao, Interrompido, Falhou } fim = Fim::SemConexao;
     std::string falha;
-    int gruposInterrompidos = 0;
-    const std::string textoFinal = "Processo finalizado com sucesso!";
+    std::string sistemaSemConexao;
+    int grupos = 0;
+    Soltas antes;
+    bool verificado = false;
     try {
-        switch (opcoes.sistema) {
-        case Sistema::Quenlo:
-            unificador.UnificaClientes();
-            break;
-        case Sistema::Financeiro:
-            unificador.UnificaPessoas();
-            break;
-        case Sistema::Integrado:
-            unificador.UnificaIntegrado();
-            break;
+        if (ConectaParaVerificar(componentes, opcoes.sistema, pasta, painel, sistemaSemConexao)) {
+            antes = ContaSoltas(componentes.DB_Zirel, componentes.DB_Financeiro);
+            componentes.DesfazPendentes(); // only read
+            verificado = true;
+            const Resultado resultado = unificador.Unifica(opcoes.sistema);
+            fim = resultado.fim == Resultado::Fim::Concluido ? Fim::Concluido : Fim::SemConexao;
+            sistemaSemConexao = resultado.sistemaSemConexao;
+            grupos = resultado.grupos;
         }
-        fim = painel.UltimoStatus().rfind(textoFinal, 0) == 0 ? Fim::Concluido : Fim::SemConexao;
     } catch (const Interrompido& e) {
         fim = Fim::Interrompido;
-        gruposInterrompidos = e.Grupos();
+        grupos = e.Grupos();
     } catch (const Abortar&) {
         fim = Fim::Falhou;
     } catch (const std::exception& e) {
@@ -148,19 +193,23 @@ int Executa(const Opcoes& opcoes) {
     painel.ApagaBarra();
 
     int status = kSucesso;
-    // Ends both transactions now, the financial first; a failure is shown and fails the exit.
-    auto encerra = [&](void (Conexao::*termino)()) {
+    bool gravou = fim == Fim::Concluido && !opcoes.simular;
+    std::string semGravar;
+    const bool pendente = componentes.DB_Zirel.TransacaoAtiva() || componentes.DB_Financeiro.TransacaoAtiva();
+    Soltas depois;
+    auto verifica = [&] {
         try {
-            (componentes.DB_Financeiro.*termino)();
-            (componentes.DB_Zirel.*termino)();
+            depois = ContaSoltas(componentes.DB_Zirel, componentes.DB_Financeiro);
         } catch (const std::exception& e) {
-            Erro(TextoDeErro(e.what()));
-            status = kFalha;
+            verificado = false;
+            Erro("Não foi possível verificar as referências: " + TextoDeErro(e.what()));
         }
     };
     if (opcoes.simular) {
-        // Nothing of a preview is kept, whatever happened.
-        encerra(&Conexao::Rollback);
+        // What the merge would leave, read before anything is undone; then nothing is kept.
+        if (verificado && fim != Fim::SemConexao)
+            verifica();
+        componentes.DesfazPendentes();
         relatorio.Escreve(std::cout);
         if (fim != Fim::SemConexao) {
             try {
@@ -168,12 +217,21 @@ int Executa(const Opcoes& opcoes) {
             } catch (const std::exception& e) {
                 Erro("Não foi possível ler os avisos: " + TextoDeErro(e.what()));
             }
-            encerra(&Conexao::Rollback);
+            componentes.DesfazPendentes();
         }
-        std::cout.flush();
-    } else if (fim == Fim::Interrompido) {
-        // As at program end: the work done so far is made permanent, the financial first.
-        encerra(&Conexao::Commit);
+    } else if (fim == Fim::Interrompido || fim == Fim::Falhou) {
+        // The whole duplicates done so far are made permanent in both databases together, as
+        // the program's end would; a second stop waits for this.
+        if (pendente) {
+            FimProtegido protegido;
+            try {
+                componentes.ConfirmaPendentes();
+                gravou = true;
+            } catch (const std::exception& e) {
+                semGravar = TextoDeErro(e.what());
+                status = kFalha;
+            }
+        }
     }
 
     if (opcoes.relatorio) {
@@ -184,6 +242,30 @@ int Executa(const Opcoes& opcoes) {
             status = kFalha;
         }
     }
+
+    if (!opcoes.simular && verificado && fim != Fim::SemConexao) {
+        verifica();
+        componentes.DesfazPendentes(); // only read
+    }
+    if (verificado && fim != Fim::SemConexao && (opcoes.simular || !depois.porTabela.empty())) {
+        if (EscreveSoltas(std::cout, antes, depois)) {
+            std::cout << (opcoes.simular ? "ATENÇÃO: a unificação deixaria referências soltas novas.\n"
+                                         : "ATENÇÃO: a unificação deixou referências soltas novas.\n");
+            status = kFalha;
+        }
+    }
+
+    if (!opcoes.simular && fim != Fim::SemConexao) {
+        // What the databases now hold of this run.
+        if (gravou && relatorio.DuplicatasCompletas() > 0)
+            std::cout << "Gravado nas bases: "
+                      << Contagem(relatorio.DuplicatasCompletas(), "duplicata", "duplicatas")
+                      << " unificada(s) por inteiro, em "
+                      << Contagem(relatorio.GruposTocados(), "grupo", "grupos") << ".\n";
+        else
+            std::cout << "Nada foi gravado" << (semGravar.empty() ? "." : ": " + semGravar) << "\n";
+    }
+    std::cout.flush();
 
     switch (fim) {
     case Fim::Concluido:
@@ -197,6 +279,8 @@ int Executa(const Opcoes& opcoes) {
     case Fim::SemConexao: {
         // The connect step has shown its message; name the database it tried.
         for (const char* sistema : PastasDoSistema(opcoes.sistema)) {
+            if (!sistemaSemConexao.empty() && sistemaSemConexao != sistema)
+                continue;
             const fs::path ini = pasta / sistema / "BaseZirel.ini";
             try {
                 Erro("  " + std::string(sistema) + ": CAMINHOLOCAL=" +
@@ -208,13 +292,11 @@ int Executa(const Opcoes& opcoes) {
     }
     case Fim::Interrompido:
         if (opcoes.simular)
-            Erro("Simulação interrompida após " + std::to_string(gruposInterrompidos) +
-                 " grupo(s). Nada foi gravado.");
+            Erro("Simulação interrompida após " + std::to_string(grupos) + " grupo(s). Nada foi gravado.");
         else
-            Erro("Interrompido: " + std::to_string(gruposInterrompidos) +
-                 " grupo(s) unificado(s) por completo (" + std::to_string(relatorio.DuplicatasCompletas()) +
-                 " duplicata(s)) de " + std::to_string(painel.Maximo()) +
-                 ". Uma nova execução unifica o restante.");
+            Erro("Interrompido: " + std::to_string(grupos) + " grupo(s) unificado(s) por completo (" +
+                 std::to_string(relatorio.DuplicatasCompletas()) + " duplicata(s)) de " +
+                 std::to_string(painel.Maximo()) + ". Uma nova execução unifica o restante.");
         return status == kSucesso ? kInterrompido : status;
     case Fim::Falhou:
         if (opcoes.simular && !falha.empty())

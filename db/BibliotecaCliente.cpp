@@ -78,6 +78,8 @@ std::shared_ptr<BibliotecaCliente> BibliotecaCliente::Carrega(const std::string&
     Liga(h, f.start_multiple, "isc_start_multiple");
     Liga(h, f.commit_transaction, "isc_commit_transaction");
     Liga(h, f.rollback_transaction, "isc_rollback_transaction");
+    Liga(h, f.prepare_transaction2, "isc_prepare_transaction2");
+    Liga(h, f.reconnect_transaction, "isc_reconnect_transaction");
     Liga(h, f.dsql_alloc_statement2, "isc_dsql_alloc_statement2");
     Liga(h, f.dsql_prepare, "isc_dsql_prepare");
     Liga(h, f.dsql_sql_info, "isc_dsql_sql_info");

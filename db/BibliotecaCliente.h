@@ -16,6 +16,8 @@ struct FuncoesCliente {
     decltype(&::isc_start_multiple) start_multiple;
     decltype(&::isc_commit_transaction) commit_transaction;
     decltype(&::isc_rollback_transaction) rollback_transaction;
+    decltype(&::isc_prepare_transaction2) prepare_transaction2;
+    decltype(&::isc_reconnect_transaction) reconnect_transaction;
     decltype(&::isc_dsql_alloc_statement2) dsql_alloc_statement2;
     decltype(&::isc_dsql_prepare) dsql_prepare;
     decltype(&::isc_dsql_sql_info) dsql_sql_info;

@@ -123,6 +123,20 @@ void Conexao::Prepara(Comando& comando, const std::string& textoUtf8) {
     }
 }
 
+void Conexao::ExecutaImediato(const std::string& textoUtf8) {
+    isc_tr_handle* tr = Transacao();
+    const std::string texto = ParaAnsi(textoUtf8);
+    ISC_STATUS_ARRAY status{};
+    Fb().dsql_execute_immediate(status, &banco_, tr, 0, texto.c_str(), cfg_.dialeto, nullptr);
+    try {
+        Verifica(status);
+    } catch (const ErroBanco& e) {
+        if (e.Contem(isc_lost_db_connection))
+            FechaForcado();
+        throw;
+    }
+}
+
 void Conexao::Registra(RecursoConexao* recurso) {
     if (std::find(recursos_.begin(), recursos_.end(), recurso) == recursos_.end())
         recursos_.push_back(recurso);

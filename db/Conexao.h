@@ -64,12 +64,18 @@ public:
 
     // Allocates and prepares a statement; a lost attachment closes the connection at once.
     void Prepara(Comando& comando, const std::string& textoUtf8);
+    // Runs a statement without parameters or results (a savepoint) in the transaction.
+    void ExecutaImediato(const std::string& textoUtf8);
 
     // How the transaction ends when the connection closes or is destroyed.
     void DefineAcaoPadrao(AcaoPadrao acao) { transacao_.DefineAcaoPadrao(acao); }
+    AcaoPadrao Acao() const { return transacao_.Acao(); }
     // Ends the transaction now, reporting a failure (the transaction then stays active).
     void Commit() { transacao_.Commit(); }
     void Rollback() { transacao_.Rollback(); }
+    // First phase of a commit shared with another database (see DuasFases.h).
+    void PreparaConfirmacao(const std::string& descricao) { transacao_.Prepara(descricao); }
+    bool TransacaoPreparada() const { return transacao_.Preparada(); }
 
     void Registra(RecursoConexao* recurso);
     void Remove(RecursoConexao* recurso);

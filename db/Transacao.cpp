@@ -1,19 +1,23 @@
 #include "Transacao.h"
 
 #include "BibliotecaCliente.h"
+#include "Erros.h"
 #include "Status.h"
 
 #include <utility>
 
 namespace vardelo {
 
-Transacao::Transacao(Transacao&& outra) noexcept : handle_(std::move(outra.handle_)), acao_(outra.acao_) {}
+Transacao::Transacao(Transacao&& outra) noexcept
+    : handle_(std::move(outra.handle_)), acao_(outra.acao_),
+      preparada_(std::exchange(outra.preparada_, false)) {}
 
 Transacao& Transacao::operator=(Transacao&& outra) noexcept {
     if (this != &outra) {
         Finaliza();
         handle_ = std::move(outra.handle_);
         acao_ = outra.acao_;
+        preparada_ = std::exchange(outra.preparada_, false);
     }
     return *this;
 }
@@ -33,6 +37,29 @@ void Transacao::Inicia(isc_db_handle* banco, const std::vector<char>& tpb) {
     Verifica(status);
 }
 
+void Transacao::Prepara(const std::string& descricao) {
+    if (!Ativa())
+        throw ErroCliente("No active transaction to prepare");
+    if (descricao.size() > 0xFFFF)
+        throw ErroCliente("Transaction description is too long");
+    ISC_STATUS_ARRAY status{};
+    Fb().prepare_transaction2(status, handle_.get(), static_cast<unsigned short>(descricao.size()),
+                              reinterpret_cast<const ISC_UCHAR*>(descricao.data()));
+    Verifica(status);
+    preparada_ = true;
+}
+
+void Transacao::Reconecta(isc_db_handle* banco, uint32_t id) {
+    Finaliza();
+    if (!handle_)
+        handle_ = std::make_unique<isc_tr_handle>(0);
+    ISC_STATUS_ARRAY status{};
+    Fb().reconnect_transaction(status, banco, handle_.get(), static_cast<short>(sizeof id),
+                               reinterpret_cast<const ISC_SCHAR*>(&id));
+    Verifica(status);
+    preparada_ = true;
+}
+
 void Transacao::Commit() {
     if (!Ativa())
         return;
@@ -40,6 +67,7 @@ void Transacao::Commit() {
     Fb().commit_transaction(status, handle_.get());
     Verifica(status);
     *handle_ = 0;
+    preparada_ = false;
 }
 
 void Transacao::Rollback() {
@@ -49,11 +77,13 @@ void Transacao::Rollback() {
     Fb().rollback_transaction(status, handle_.get());
     Verifica(status);
     *handle_ = 0;
+    preparada_ = false;
 }
 
 void Transacao::Finaliza() noexcept {
     if (!Ativa())
         return;
+    preparada_ = false;
     ISC_STATUS_ARRAY status{};
     if (acao_ == AcaoPadrao::Commit) {
         Fb().commit_transaction(status, handle_.get());

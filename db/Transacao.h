@@ -3,7 +3,9 @@
 
 #include <ibase.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vardelo {
@@ -30,6 +32,14 @@ public:
     void DefineAcaoPadrao(AcaoPadrao acao) { acao_ = acao; }
     AcaoPadrao Acao() const { return acao_; }
 
+    // First phase of a two-phase commit: the transaction's commit triggers run and its work is
+    // made durable but not yet visible; `descricao` is kept by the database while it is in
+    // limbo. Raises ErroBanco and stays active (not prepared) on failure.
+    void Prepara(const std::string& descricao);
+    bool Preparada() const { return preparada_; }
+    // Takes over a transaction of this attachment left in limbo, to commit or roll it back.
+    void Reconecta(isc_db_handle* banco, uint32_t id);
+
     // Full commit that ends the transaction; raises ErroBanco and stays active on failure.
     void Commit();
     // Rollback that ends the transaction; raises ErroBanco and stays active on failure.
@@ -42,6 +52,7 @@ private:
     // Kept on the heap: the client library holds the handle variable's address.
     std::unique_ptr<isc_tr_handle> handle_ = std::make_unique<isc_tr_handle>(0);
     AcaoPadrao acao_ = AcaoPadrao::Commit;
+    bool preparada_ = false;
 };
 
 } // namespace vardelo

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Mensagens.h"
+#include "Plano.h"
 
 #include <cstdint>
 #include <string>
@@ -23,8 +24,10 @@ public:
     // Optional follow-up of the work, for reports; the window ignores it.
     virtual void InicioGrupo(const std::string& /*documento*/, int32_t /*sobrevivente*/,
                              int32_t /*sobreviventeFinanceiro*/) {}
-    // A duplicate about to be merged; `semFinanceiro` when its financial steps are left out.
-    virtual void InicioDuplicata(int32_t /*codigo*/, int32_t /*financeiro*/, bool /*semFinanceiro*/) {}
+    // A duplicate about to be merged, and why its person stays where it is (integrated run).
+    virtual void InicioDuplicata(int32_t /*codigo*/, int32_t /*financeiro*/, SemFinanceiro /*motivo*/) {}
+    // The duplicate under way was refused: its statements were undone in both databases.
+    virtual void DuplicataDesfeita() {}
     // A statement routine ran and changed `linhas` rows of `tabela`.
     virtual void ComandoExecutado(const std::string& /*rotina*/, const std::string& /*tabela*/,
                                   long /*linhas*/) {}

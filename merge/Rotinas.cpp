@@ -54,9 +54,19 @@ long ExecutaRotina(Conexao& conexao, const Rotina& rotina,
     return comando.LinhasAlteradas();
 }
 
+long ExecutaRotina(Conexao& conexao, const Rotina& rotina, int32_t primeiro, int32_t segundo) {
+    if (!rotina.parametros[1])
+        return ExecutaRotina(conexao, rotina, {{rotina.parametros[0], primeiro}});
+    return ExecutaRotina(conexao, rotina,
+                         {{rotina.parametros[0], primeiro}, {rotina.parametros[1], segundo}});
+}
+
 #define VARDELO_ATUALIZA(nome, tabela, financeiro, coluna)                                                   \
-    const Rotina k##nome{#nome, #tabela, financeiro,                                                         \
-                         "Update " #tabela " set " #coluna " = :Ultimo where " #coluna " = :Anterior"};      \
+    const Rotina k##nome{                                                                                    \
+        #nome,      #tabela,                                                                                 \
+        financeiro, "Update " #tabela " set " #coluna " = :Ultimo where " #coluna " = :Anterior",            \
+        #coluna,    {"Ultimo", "Anterior"},                                                                  \
+        false};                                                                                              \
     long nome(Conexao& conexao, int32_t Ultimo, int32_t Anterior) {                                          \
         return ExecutaRotina(conexao, k##nome, {{"Ultimo", Ultimo}, {"Anterior", Anterior}});                \
     }
@@ -73,10 +83,25 @@ VARDELO_ATUALIZA(AtualizaContasPagar, TB_ContasPagar, true, pes_codigo)
 VARDELO_ATUALIZA(AtualizaContasReceber, TB_ContasReceber, true, pes_codigo)
 #undef VARDELO_ATUALIZA
 
-const Rotina kExcluiPessoa{"ExcluiPessoa", "TB_Pessoas", true,
-                           "Delete from TB_Pessoas where pes_codigo = :codigo"};
-const Rotina kExcluiCliente{"ExcluiCliente", "TB_Clientes", false,
-                            "Delete from TB_Clientes where cli_codigo = :codigo"};
+const Rotina kExcluiPessoa{
+    "ExcluiPessoa", "TB_Pessoas",        true, "Delete from TB_Pessoas where pes_codigo = :codigo",
+    "pes_codigo",   {"codigo", nullptr}, true};
+const Rotina kExcluiCliente{
+    "ExcluiCliente", "TB_Clientes",       false, "Delete from TB_Clientes where cli_codigo = :codigo",
+    "cli_codigo",    {"codigo", nullptr}, true};
+const Rotina kAtualizaPessoaClientes{
+    "AtualizaPessoaClientes",
+    "TB_Clientes",
+    false,
+    "Update TB_Clientes set cli_codigofinanceiro = :Ultimo where cli_codigofinanceiro = :Anterior",
+    "cli_codigofinanceiro",
+    {"Ultimo", "Anterior"},
+    false};
+const Rotina kAssumePessoa{
+    "AssumePessoa", "TB_Clientes",
+    false,          "Update TB_Clientes set cli_codigofinanceiro = :Ultimo where cli_codigo = :codigo",
+    "cli_codigo",   {"Ultimo", "codigo"},
+    false};
 
 long ExcluiPessoa(Conexao& conexao, int32_t codigo) {
     return ExecutaRotina(conexao, kExcluiPessoa, {{"codigo", codigo}});

@@ -2,44 +2,262 @@
 
 #include "ConectaBase.h"
 #include "Consultas.h"
+#include "Erros.h"
 #include "Rotinas.h"
+
+#include <chrono>
+#include <random>
 
 namespace vardelo {
 
-Componentes::Componentes(const Credenciais& credenciais)
-    : DB_Zirel(ConfiguracaoZirel(), credenciais), DB_Financeiro(ConfiguracaoFinanceiro(), credenciais),
-      Q_Clientes(CriaQ_Clientes(DB_Zirel)), Q_Pessoas(CriaQ_Pessoas(DB_Financeiro)),
-      Q_Busca(CriaQ_Busca(DB_Zirel)), Q_BuscaFinanceiro(CriaQ_BuscaFinanceiro(DB_Financeiro)) {}
+namespace {
+
+constexpr const char* kPastaQuenlo = "Zirel Quenlo";
+constexpr const char* kPastaFinanceiro = "Zirel Financeiro";
+constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
+
+// A name for one run, unique enough to tell its two-phase records from any other run's.
+std::string NovaExecucao() {
+    const auto agora = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora).count();
+    std::random_device aleatorio;
+    return std::to_string(ms) + "-" + std::to_string(aleatorio());
+}
+
+// One duplicate's savepoints: set on each database the duplicate changes, released when it is
+// done, rolled back to when a statement is refused.
+class Unidade {
+public:
+    Unidade(Componentes& c, bool zirel, bool financeiro) : c_(c) {
+        if (zirel)
+            Marca(c_.DB_Zirel);
+        if (financeiro)
+            Marca(c_.DB_Financeiro);
+    }
+
+    void Libera() {
+        for (Conexao* conexao : marcadas_)
+            conexao->ExecutaImediato(std::string("RELEASE SAVEPOINT ") + kSavepoint + " ONLY");
+    }
+
+    // Undoes the duplicate on every side. When that cannot be done, or when one side of
+    // linked work lost its transaction, everything pending is rolled back: both databases are
+    // then left as they were before the run, which still keeps them agreeing.
+    void Desfaz() noexcept {
+        bool inteiro = true;
+        for (Conexao* conexao : marcadas_) {
+            try {
+                if (conexao->TransacaoAtiva())
+                    conexao->ExecutaImediato(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+                else
+                    inteiro = false;
+            } catch (...) {
+                inteiro = false;
+            }
+        }
+        if (c_.vinculadas && c_.DB_Zirel.TransacaoAtiva() != c_.DB_Financeiro.TransacaoAtiva())
+            inteiro = false;
+        if (!inteiro) {
+            c_.DesfazPendentes();
+            c_.vinculadas = false;
+        }
+    }
+
+private:
+    void Marca(Conexao& conexao) {
+        conexao.ExecutaImediato(std::string("SAVEPOINT ") + kSavepoint);
+        marcadas_.push_back(&conexao);
+    }
+
+    Componentes& c_;
+    std::vector<Conexao*> marcadas_;
+};
+
+bool Aplica(Condicao condicao, SemFinanceiro motivo, bool comSistemaClientes) {
+    switch (condicao) {
+    case Condicao::Sempre:
+        return true;
+    case Condicao::MovePessoa:
+        return motivo == SemFinanceiro::Nao;
+    case Condicao::SobreviventeAssume:
+        return motivo == SemFinanceiro::SobreviventeAssume;
+    case Condicao::ComSistemaClientes:
+        return comSistemaClientes;
+    }
+    return false;
+}
+
+} // namespace
+
+Componentes::Componentes(const Credenciais& credenciais_)
+    : credenciais(credenciais_), DB_Zirel(ConfiguracaoZirel(), credenciais_),
+      DB_Financeiro(ConfiguracaoFinanceiro(), credenciais_), Q_Clientes(CriaQ_Clientes(DB_Zirel)),
+      Q_Pessoas(CriaQ_Pessoas(DB_Financeiro)), Q_Busca(CriaQ_Busca(DB_Zirel)),
+      Q_BuscaFinanceiro(CriaQ_BuscaFinanceiro(DB_Financeiro)) {}
+
+Componentes::~Componentes() {
+    if (DB_Zirel.Acao() == AcaoPadrao::Rollback || DB_Financeiro.Acao() == AcaoPadrao::Rollback) {
+        DesfazPendentes();
+        return;
+    }
+    try {
+        ConfirmaPendentes();
+    } catch (...) {
+        // Both are rolled back by now, or left in limbo for the next connection to complete.
+    }
+}
+
+void Componentes::ConfirmaPendentes(const ObservadorDuasFases& observador) {
+    if (vinculadas && DB_Zirel.TransacaoAtiva() != DB_Financeiro.TransacaoAtiva()) {
+        // One side's work is gone with its connection: the other must not be kept alone.
+        Conexao& perdida = DB_Zirel.TransacaoAtiva() ? DB_Financeiro : DB_Zirel;
+        DesfazPendentes();
+        vinculadas = false;
+        throw ErroCliente("A conexão com a base de dados do " + perdida.Sistema() +
+                          " foi perdida: o trabalho pendente nas duas bases foi desfeito");
+    }
+    vinculadas = false;
+    ConfirmaJuntas(DB_Financeiro, DB_Zirel, execucao.empty() ? NovaExecucao() : execucao, observador);
+}
+
+void Componentes::DesfazPendentes() noexcept {
+    DesfazJuntas(DB_Financeiro, DB_Zirel);
+}
 
 Unificador::Unificador(Componentes& componentes, Progresso& progresso,
                        std::function<std::filesystem::path()> pastaExecutavel)
     : c_(componentes), progresso_(progresso), pastaExecutavel_(std::move(pastaExecutavel)) {}
 
-void Unificador::UnificaClientes() {
-    Unifica(Sistema::Clientes);
+Resultado Unificador::UnificaClientes() {
+    return Unifica(Sistema::Quenlo);
 }
-void Unificador::UnificaPessoas() {
-    Unifica(Sistema::Pessoas);
+Resultado Unificador::UnificaPessoas() {
+    return Unifica(Sistema::Financeiro);
 }
-void Unificador::UnificaIntegrado() {
-    Unifica(Sistema::Integrado);
+Resultado Unificador::UnificaIntegrado() {
+    return Unifica(Sistema::Integrado);
+}
+
+bool Unificador::SistemaInstalado(const char* pastaSistema) const {
+    std::error_code erro;
+    return std::filesystem::is_regular_file(pastaExecutavel_() / pastaSistema / "BaseZirel.ini", erro);
 }
 
 bool Unificador::Conecta(Conexao& conexao, const char* pastaSistema) {
-    return ConectaBase(conexao, pastaExecutavel_() / pastaSistema / "BaseZirel.ini", progresso_);
+    if (!ConectaBase(conexao, pastaExecutavel_() / pastaSistema / "BaseZirel.ini", progresso_))
+        return false;
+    ResolveLimbo(conexao);
+    return true;
 }
 
-void Unificador::Unifica(Sistema sistema) {
-    const bool pessoas = sistema == Sistema::Pessoas;
-    if (pessoas) {
-        if (!Conecta(c_.DB_Financeiro, "Zirel Financeiro"))
-            return;
-    } else {
-        if (!Conecta(c_.DB_Zirel, "Zirel Quenlo"))
-            return;
-        if (sistema == Sistema::Integrado && !Conecta(c_.DB_Financeiro, "Zirel Financeiro"))
-            return;
+void Unificador::ResolveLimbo(Conexao& conexao) {
+    for (const TransacaoEmLimbo& t : LimboDaFerramenta(conexao)) {
+        // The transaction prepared second was prepared only after the first: both were, so
+        // the run had decided to commit. The first one commits only if its partner was
+        // prepared as well.
+        bool confirmar = true;
+        if (t.descricao.ordem == 1) {
+            Conexao* parceiro = nullptr;
+            std::unique_ptr<Conexao> temporaria;
+            for (Conexao* c : {&c_.DB_Zirel, &c_.DB_Financeiro})
+                if (c != &conexao && c->Aberta() && c->NomeBanco() == t.descricao.parceiro)
+                    parceiro = c;
+            try {
+                if (!parceiro) {
+                    temporaria = std::make_unique<Conexao>(
+                        ConfiguracaoConexao{"DB_Parceiro", "", t.descricao.parceiro, 3}, c_.credenciais);
+                    temporaria->Abre();
+                    parceiro = temporaria.get();
+                }
+                confirmar = ParceiroPreparou(*parceiro, t.descricao.execucao);
+            } catch (const std::exception& e) {
+                throw ErroCliente(
+                    "A transação " + std::to_string(t.id) + " da base de dados do " + conexao.Sistema() +
+                    " ficou pendente (em limbo) após uma unificação interrompida, e a base " +
+                    t.descricao.parceiro + ", que decide o seu destino, não pôde ser lida: " + e.what());
+            }
+        }
+        EncerraLimbo(conexao, t.id, confirmar);
+        progresso_.Mensagem(
+            "Uma unificação anterior parou entre as confirmações das duas bases. A transação " +
+            std::to_string(t.id) + ", pendente (em limbo) na base de dados do " + conexao.Sistema() +
+            ", foi " + (confirmar ? "confirmada" : "desfeita") + " para concordar com a base " +
+            t.descricao.parceiro + ".");
     }
+}
+
+void Unificador::LeVinculos() {
+    vinculosCompartilhados_.clear();
+    Consulta vinculos("Q_Vinculos", c_.DB_Zirel,
+                      {"SELECT CLI_CODIGOFINANCEIRO, COUNT(*) AS VINCULOS FROM TB_Clientes",
+                       "WHERE CLI_CODIGOFINANCEIRO <> 0 GROUP BY CLI_CODIGOFINANCEIRO HAVING COUNT(*) > 1"},
+                      {{"CLI_CODIGOFINANCEIRO", TipoCampo::Inteiro}, {"VINCULOS", TipoCampo::Inteiro}});
+    vinculos.Open();
+    for (vinculos.First(); !vinculos.Eof(); vinculos.Next())
+        vinculosCompartilhados_[vinculos.Codigo("CLI_CODIGOFINANCEIRO")] = vinculos.Codigo("VINCULOS");
+    vinculos.Close();
+}
+
+void Unificador::ConfirmaUsadas(bool zirel, bool financeiro) {
+    const std::shared_ptr<void> guarda = guardaFim_ ? guardaFim_() : nullptr;
+    if (zirel && financeiro) {
+        c_.ConfirmaPendentes(observador_);
+        return;
+    }
+    if (financeiro)
+        c_.DB_Financeiro.Commit();
+    if (zirel)
+        c_.DB_Zirel.Commit();
+}
+
+Resultado Unificador::Unifica(Sistema sistema) {
+    Resultado resultado;
+    // Work that an earlier run left pending in both databases ends together, before a connect
+    // step commits one side alone.
+    if (c_.vinculadas || (c_.DB_Zirel.TransacaoAtiva() && c_.DB_Financeiro.TransacaoAtiva())) {
+        if (confirmarNoFim_)
+            c_.ConfirmaPendentes(observador_);
+        else
+            c_.DesfazPendentes();
+    }
+    c_.vinculadas = false;
+
+    const bool pessoas = sistema == Sistema::Financeiro;
+    bool usaZirel = !pessoas;
+    if (pessoas) {
+        if (!Conecta(c_.DB_Financeiro, kPastaFinanceiro)) {
+            resultado.sistemaSemConexao = c_.DB_Financeiro.Sistema();
+            return resultado;
+        }
+        // With the client system installed, its clients follow their persons.
+        if (SistemaInstalado(kPastaQuenlo)) {
+            if (!Conecta(c_.DB_Zirel, kPastaQuenlo)) {
+                resultado.sistemaSemConexao = c_.DB_Zirel.Sistema();
+                return resultado;
+            }
+            usaZirel = true;
+        }
+    } else {
+        if (!Conecta(c_.DB_Zirel, kPastaQuenlo)) {
+            resultado.sistemaSemConexao = c_.DB_Zirel.Sistema();
+            return resultado;
+        }
+        if (sistema == Sistema::Integrado && !Conecta(c_.DB_Financeiro, kPastaFinanceiro)) {
+            resultado.sistemaSemConexao = c_.DB_Financeiro.Sistema();
+            return resultado;
+        }
+    }
+    const bool usaFinanceiro = sistema != Sistema::Quenlo;
+    comSistemaClientes_ = pessoas && usaZirel;
+    if (usaZirel && usaFinanceiro) {
+        // Both transactions run from the start, so that a side found inactive later has lost
+        // its work with its connection.
+        c_.DB_Zirel.Transacao();
+        c_.DB_Financeiro.Transacao();
+        c_.vinculadas = true;
+        c_.execucao = NovaExecucao();
+    }
+
     Consulta& busca = pessoas ? *c_.Q_BuscaFinanceiro : *c_.Q_Busca;
     Consulta& registros = pessoas ? *c_.Q_Pessoas : *c_.Q_Clientes;
     const std::string colunaDocumento = pessoas ? "PES_CGCCPF" : "CLI_CGCCPF";
@@ -50,83 +268,119 @@ void Unificador::Unifica(Sistema sistema) {
     busca.Close();
     busca.Open();
     busca.FetchAll(); // the list of groups is fixed before the first change
-    progresso_.DefineMaximo(busca.RecordCount());
-    busca.First();
-    int grupos = 0;
-    while (!busca.Eof()) {
+    std::vector<std::string> documentos;
+    for (busca.First(); !busca.Eof(); busca.Next()) {
+        std::string documento = busca.Documento(colunaDocumento);
+        if (!DocumentoGenerico(documento))
+            documentos.push_back(std::move(documento));
+    }
+    if (sistema == Sistema::Integrado)
+        LeVinculos();
+    progresso_.DefineMaximo(static_cast<int>(documentos.size()));
+    for (size_t i = 0; i < documentos.size(); ++i) {
         registros.Close();
-        const std::string documento = busca.Documento(colunaDocumento);
-        registros.DefineParametro("cnpj", documento);
+        registros.DefineParametro("cnpj", documentos[i]);
         registros.Open();
         if (registros.TemLinhas()) {
             registros.First();
-            const int32_t sobrevivente = registros.Codigo(colunaCodigo);
-            const int32_t sobreviventeFinanceiro =
+            Grupo grupo;
+            grupo.sobrevivente = registros.Codigo(colunaCodigo);
+            grupo.sobreviventeFinanceiro =
                 sistema == Sistema::Integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0;
-            progresso_.InicioGrupo(documento, sobrevivente, sobreviventeFinanceiro);
+            progresso_.InicioGrupo(documentos[i], grupo.sobrevivente, grupo.sobreviventeFinanceiro);
             registros.Next();
             while (!registros.Eof()) {
-                MesclaDuplicata(sistema, sobrevivente, sobreviventeFinanceiro);
+                MesclaDuplicata(sistema, grupo);
                 if (progresso_.InterrupcaoPedida())
-                    throw Interrompido(grupos);
+                    throw Interrompido(resultado.grupos);
                 registros.Next();
             }
         }
-        busca.Next();
-        ++grupos;
+        ++resultado.grupos;
         progresso_.DefinePosicao(progresso_.Posicao() + 1);
-        progresso_.DefineStatus("Unificando clientes com CNPJ: " + busca.Documento(colunaDocumento));
+        // The next group's number; after the last group, the last one again.
+        progresso_.DefineStatus("Unificando clientes com CNPJ: " +
+                                documentos[std::min(i + 1, documentos.size() - 1)]);
         progresso_.ProcessaEventos();
-        if (!busca.Eof() && progresso_.InterrupcaoPedida())
-            throw Interrompido(grupos);
+        if (i + 1 < documentos.size() && progresso_.InterrupcaoPedida())
+            throw Interrompido(resultado.grupos);
     }
     if (confirmarNoFim_) {
         // A finished run is made permanent before it is reported as done.
-        if (sistema != Sistema::Clientes)
-            c_.DB_Financeiro.Commit();
-        if (sistema != Sistema::Pessoas)
-            c_.DB_Zirel.Commit();
+        ConfirmaUsadas(usaZirel, usaFinanceiro);
     }
     progresso_.DefineStatus("Processo finalizado com sucesso! - Foram unificados " +
                             std::to_string(progresso_.Maximo()) + " registros");
     progresso_.ProcessaEventos();
+    resultado.fim = Resultado::Fim::Concluido;
+    return resultado;
 }
 
-void Unificador::MesclaDuplicata(Sistema sistema, int32_t sobrevivente, int32_t sobreviventeFinanceiro) {
-    Consulta& registros = sistema == Sistema::Pessoas ? *c_.Q_Pessoas : *c_.Q_Clientes;
-    auto executa = [&](Conexao& conexao, const Rotina& rotina,
-                       std::vector<std::pair<std::string, int32_t>> v) {
-        const long linhas = ExecutaRotina(conexao, rotina, v);
-        progresso_.ComandoExecutado(rotina.nome, rotina.tabela, linhas);
-    };
-    auto repontaFinanceiro = [&](int32_t ultimo, int32_t anterior) {
-        for (const Rotina* rotina : RotinasFinanceiras())
-            executa(c_.DB_Financeiro, *rotina, {{"Ultimo", ultimo}, {"Anterior", anterior}});
-        executa(c_.DB_Financeiro, kExcluiPessoa, {{"codigo", anterior}});
+void Unificador::MesclaDuplicata(Sistema sistema, Grupo& grupo) {
+    Consulta& registros = sistema == Sistema::Financeiro ? *c_.Q_Pessoas : *c_.Q_Clientes;
+    const bool integrado = sistema == Sistema::Integrado;
+    const int32_t duplicata = registros.Codigo(sistema == Sistema::Financeiro ? "PES_CODIGO" : "CLI_CODIGO");
+    const int32_t financeiro = integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0;
+    SemFinanceiro motivo = SemFinanceiro::SemPessoa;
+    if (integrado) {
+        const auto compartilhada = vinculosCompartilhados_.find(financeiro);
+        // The duplicate itself links to its person; the others are the rest of the count.
+        const int outros = compartilhada == vinculosCompartilhados_.end() ? 0 : compartilhada->second - 1;
+        motivo = DecideFinanceiro(grupo.sobreviventeFinanceiro, financeiro, outros);
+    }
+
+    std::vector<const Passo*> passos;
+    bool zirel = false;
+    bool fin = false;
+    for (const Passo& p : Plano(sistema)) {
+        if (!Aplica(p.condicao, motivo, comSistemaClientes_))
+            continue;
+        passos.push_back(&p);
+        (p.rotina->financeiro ? fin : zirel) = true;
+    }
+    auto valor = [&](Valor v) {
+        switch (v) {
+        case Valor::Sobrevivente:
+            return grupo.sobrevivente;
+        case Valor::Duplicata:
+            return duplicata;
+        case Valor::SobreviventeFinanceiro:
+            return grupo.sobreviventeFinanceiro;
+        case Valor::DuplicataFinanceiro:
+            return financeiro;
+        }
+        return 0;
     };
 
-    if (sistema == Sistema::Pessoas) {
-        const int32_t duplicata = registros.Codigo("PES_CODIGO");
-        progresso_.InicioDuplicata(duplicata, duplicata, false);
-        repontaFinanceiro(sobrevivente, duplicata);
+    progresso_.InicioDuplicata(duplicata, sistema == Sistema::Financeiro ? duplicata : financeiro,
+                               integrado ? motivo : SemFinanceiro::Nao);
+    Unidade unidade(c_, zirel, fin);
+    try {
+        for (const Passo* p : passos) {
+            Conexao& conexao = p->rotina->financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
+            const long linhas = ExecutaRotina(conexao, *p->rotina, valor(p->primeiro), valor(p->segundo));
+            progresso_.ComandoExecutado(p->rotina->nome, p->rotina->tabela, linhas);
+        }
+        unidade.Libera();
+    } catch (...) {
+        unidade.Desfaz();
+        progresso_.DuplicataDesfeita();
+        throw;
+    }
+
+    if (!integrado)
+        return;
+    if (motivo == SemFinanceiro::SobreviventeAssume) {
+        // From here on the survivor's person is this one; its link count is unchanged (the
+        // survivor replaces the deleted duplicate).
+        grupo.sobreviventeFinanceiro = financeiro;
         return;
     }
-    const int32_t duplicata = registros.Codigo("CLI_CODIGO");
-    const int32_t financeiro = sistema == Sistema::Integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0;
-    // Without a person on both sides, or with the same person on both, there is nothing to
-    // move in the financial database and no person that may be deleted.
-    const bool comFinanceiro = sistema == Sistema::Integrado && sobreviventeFinanceiro != 0 &&
-                               financeiro != 0 && sobreviventeFinanceiro != financeiro;
-    progresso_.InicioDuplicata(duplicata, financeiro, sistema == Sistema::Integrado && !comFinanceiro);
-    executa(c_.DB_Zirel, kAtualizaContrato, {{"Ultimo", sobrevivente}, {"Anterior", duplicata}});
-    executa(c_.DB_Zirel, kAtualizaMateriais, {{"Ultimo", sobrevivente}, {"Anterior", duplicata}});
-    if (comFinanceiro)
-        for (const Rotina* rotina : RotinasFinanceiras())
-            executa(c_.DB_Financeiro, *rotina,
-                    {{"Ultimo", sobreviventeFinanceiro}, {"Anterior", financeiro}});
-    executa(c_.DB_Zirel, kExcluiCliente, {{"codigo", duplicata}});
-    if (comFinanceiro)
-        executa(c_.DB_Financeiro, kExcluiPessoa, {{"codigo", financeiro}});
+    if (auto it = vinculosCompartilhados_.find(financeiro); it != vinculosCompartilhados_.end()) {
+        // The duplicate's row is gone, and with it one link to its person.
+        if (--it->second < 2)
+            vinculosCompartilhados_.erase(it);
+    }
 }
 
 } // namespace vardelo

@@ -3,26 +3,49 @@
 
 #include "Conexao.h"
 #include "Consulta.h"
+#include "DuasFases.h"
+#include "Plano.h"
 #include "Progresso.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace vardelo {
 
 // The database objects of the program, owned for the life of the process. Declared so that
 // destruction (reverse order) takes the queries first, then the financial database, then the
-// client database: the financial database's pending work is committed first.
+// client database.
 struct Componentes {
     explicit Componentes(const Credenciais& credenciais);
+    // Ends the pending work as ConfirmaPendentes does (or rolls it back, when the connections'
+    // default is to roll back), reporting nothing.
+    ~Componentes();
+    Componentes(const Componentes&) = delete;
+    Componentes& operator=(const Componentes&) = delete;
 
+    Credenciais credenciais;
     Conexao DB_Zirel;
     Conexao DB_Financeiro;
     std::unique_ptr<Consulta> Q_Clientes;
     std::unique_ptr<Consulta> Q_Pessoas;
     std::unique_ptr<Consulta> Q_Busca;
     std::unique_ptr<Consulta> Q_BuscaFinanceiro;
+
+    // Set while both transactions hold work of one run: they then end together or not at all.
+    bool vinculadas = false;
+    // Names that run in the two-phase end, so that a crash between the phases can be resolved.
+    std::string execucao;
+
+    // Commits the pending work of both databases: in two phases when both hold work, so that a
+    // refusal on either side leaves both unchanged (then both are rolled back and the failure
+    // raised). When one side of linked work has lost its transaction (a dropped connection),
+    // the other side is rolled back and that is raised.
+    void ConfirmaPendentes(const ObservadorDuasFases& observador = {});
+    // Rolls back the pending work of both databases.
+    void DesfazPendentes() noexcept;
 };
 
 // Raised when a stop was asked for between two duplicates; the work done so far stays pending.
@@ -36,32 +59,60 @@ private:
     int grupos_;
 };
 
+// How a run ended when it returned (a failure is raised instead).
+struct Resultado {
+    enum class Fim { Concluido, SemConexao } fim = Fim::SemConexao;
+    std::string sistemaSemConexao; // the system whose connect step answered false
+    int grupos = 0;                // groups merged (placeholder documents are not listed)
+};
+
 // Runs the merges. Each run connects the databases it needs (returning at once when a connect
 // step fails), merges every duplicate group and, having reached its end, commits the databases
-// it used before it shows its final text. Failures are not caught.
+// it used before it shows its final text. Each duplicate is one unit in both databases: a
+// refused statement undoes that duplicate's earlier statements on both sides before the
+// failure leaves the run. Failures are not caught.
 class Unificador {
 public:
     // `pastaExecutavel` gives the executable's folder afresh at each connect step.
     Unificador(Componentes& componentes, Progresso& progresso,
                std::function<std::filesystem::path()> pastaExecutavel);
 
-    void UnificaClientes();
-    void UnificaPessoas();
-    void UnificaIntegrado();
+    Resultado UnificaClientes();
+    Resultado UnificaPessoas();
+    Resultado UnificaIntegrado();
+    Resultado Unifica(Sistema sistema);
 
     // Off for a preview: the run then ends without committing (the caller rolls back).
     void DefineConfirmacaoNoFim(bool confirmar) { confirmarNoFim_ = confirmar; }
+    // Told of each phase of a two-phase end the run makes.
+    void DefineObservadorDuasFases(ObservadorDuasFases observador) { observador_ = std::move(observador); }
+    // Made while the run ends its databases' transactions, and dropped after (the terminal
+    // keeps a second stop from cutting that end short).
+    void DefineGuardaFim(std::function<std::shared_ptr<void>()> guarda) { guardaFim_ = std::move(guarda); }
 
 private:
-    enum class Sistema { Clientes, Pessoas, Integrado };
-    void Unifica(Sistema sistema);
+    // The values of the group being merged.
+    struct Grupo {
+        int32_t sobrevivente = 0;
+        int32_t sobreviventeFinanceiro = 0;
+    };
+
     bool Conecta(Conexao& conexao, const char* pastaSistema);
-    void MesclaDuplicata(Sistema sistema, int32_t sobrevivente, int32_t sobreviventeFinanceiro);
+    bool SistemaInstalado(const char* pastaSistema) const;
+    void ResolveLimbo(Conexao& conexao);
+    void LeVinculos();
+    void MesclaDuplicata(Sistema sistema, Grupo& grupo);
+    void ConfirmaUsadas(bool zirel, bool financeiro);
 
     Componentes& c_;
     Progresso& progresso_;
     std::function<std::filesystem::path()> pastaExecutavel_;
     bool confirmarNoFim_ = true;
+    ObservadorDuasFases observador_;
+    std::function<std::shared_ptr<void>()> guardaFim_;
+    bool comSistemaClientes_ = false;
+    // Persons that more than one client links to, with the number of clients; kept current.
+    std::unordered_map<int32_t, int> vinculosCompartilhados_;
 };
 
 } // namespace vardelo

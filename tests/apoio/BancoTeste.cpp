@@ -142,6 +142,9 @@ BancoTeste::BancoTeste(std::string nome, const OpcoesBanco& opcoes, Credenciais 
         ExecutaScript(LeArquivo(script));
 }
 
+BancoTeste::BancoTeste(Existente, std::string nome, Credenciais credenciais)
+    : nome_(std::move(nome)), credenciais_(std::move(credenciais)) {}
+
 BancoTeste::~BancoTeste() = default;
 
 void BancoTeste::Desconecta() {

@@ -57,6 +57,9 @@ class BancoTeste {
 public:
     // Creates the database `nome` (a bare path for embedded access, or server:path).
     BancoTeste(std::string nome, const OpcoesBanco& opcoes, Credenciais credenciais = CredenciaisEmbutidas());
+    // Opens a database that exists already.
+    struct Existente {};
+    BancoTeste(Existente, std::string nome, Credenciais credenciais = CredenciaisEmbutidas());
     ~BancoTeste();
 
     const std::string& Nome() const { return nome_; }

@@ -1,7 +1,4 @@
-#include "BancoTeste.h"
-#include "ConectaBase.h"
-#include "Erros.h"
-#include "Unificacao.h"
+#include "Instalacao.h"
 
 #include <gtest/gtest.h>
 
@@ -11,114 +8,13 @@ namespace {
 using teste::BancoTeste;
 using teste::PastaTemporaria;
 
-const std::string kAguarde = "Aguarde, unificando clientes...";
-std::string Final(int n) {
-    return "Processo finalizado com sucesso! - Foram unificados " + std::to_string(n) + " registros";
-}
-
-// The progress display of a window, with the gauge's rules, recording what the run showed.
-struct ProgressoGravado : Progresso {
-    std::vector<std::string> status;
-    std::vector<std::string> mensagens;
-    std::vector<std::pair<int, int>> inicioGrupos; // (position, maximum) when a group starts
-    int maximo = 0;
-    int posicao = 0;
-    int eventos = 0;
-
-    void DefineStatus(const std::string& texto) override { status.push_back(texto); }
-    void DefineMaximo(int n) override {
-        maximo = std::max(0, n);
-        posicao = std::min(posicao, maximo);
-    }
-    int Maximo() const override { return maximo; }
-    void DefinePosicao(int v) override { posicao = std::clamp(v, 0, maximo); }
-    int Posicao() const override { return posicao; }
-    void ProcessaEventos() override { ++eventos; }
-    void Mensagem(const std::string& texto) override { mensagens.push_back(texto); }
-    void InicioGrupo(const std::string&, int32_t, int32_t) override {
-        inicioGrupos.emplace_back(posicao, maximo);
-    }
-};
-
-// A suite folder with both systems' settings files and databases, and the program's objects.
-class Unificacao : public ::testing::Test {
-protected:
-    Unificacao()
-        : zirel_((pasta_ / "z.fdb").string(), teste::EsquemaZirel()),
-          financeiro_((pasta_ / "f.fdb").string(), teste::EsquemaFinanceiro()) {
-        teste::EscreveIni(pasta_ / "Zirel Quenlo" / "BaseZirel.ini", zirel_.Nome());
-        teste::EscreveIni(pasta_ / "Zirel Financeiro" / "BaseZirel.ini", financeiro_.Nome());
-    }
-    void Cliente(int codigo, const std::string& documento, std::optional<int> financeiro = std::nullopt) {
-        zirel_.Executa(
-            "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (" +
-            std::to_string(codigo) + ", 'Cliente " + std::to_string(codigo) + "', '" + documento + "', " +
-            (financeiro ? std::to_string(*financeiro) : "NULL") + ")");
-    }
-    void Pessoa(int codigo, const std::string& documento) {
-        financeiro_.Executa("INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (" +
-                            std::to_string(codigo) + ", '" + documento + "')");
-    }
-    // One row in each referencing table of the client database for a client code.
-    void ReferenciasCliente(int codigo) {
-        zirel_.Executa("INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (" +
-                       std::to_string(++chave_) + ", " + std::to_string(codigo) + ")");
-        zirel_.Executa("INSERT INTO TB_Materiais (MAT_CODIGO, CLI_CODIGO) VALUES (" +
-                       std::to_string(++chave_) + ", " + std::to_string(codigo) + ")");
-    }
-    void ReferenciasPessoa(int codigo) {
-        for (const char* tabela : kTabelasFinanceiras)
-            financeiro_.Executa(std::string("INSERT INTO ") + tabela + " VALUES (" +
-                                std::to_string(++chave_) + ", " + std::to_string(codigo) +
-                                Complemento(tabela) + ")");
-    }
-    std::string Complemento(const std::string& tabela) {
-        const long long colunas = financeiro_.Inteiro(
-            "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = UPPER('" + tabela + "')");
-        std::string resto;
-        for (long long i = 2; i < colunas; ++i)
-            resto += ", NULL";
-        return resto;
-    }
-    // The client database refuses any commit that would leave it with fewer than two clients.
-    void RecusaConfirmacaoSemDoisClientes() {
-        zirel_.Executa("CREATE EXCEPTION E_RECUSA 'confirmação recusada'");
-        zirel_.Executa("CREATE TRIGGER TR_RECUSA ON TRANSACTION COMMIT AS BEGIN "
-                       "IF ((SELECT COUNT(*) FROM TB_Clientes) < 2) THEN EXCEPTION E_RECUSA; END");
-    }
-    long long Conta(BancoTeste& banco, const std::string& tabela, const std::string& onde) {
-        return banco.Inteiro("SELECT COUNT(*) FROM " + tabela + " WHERE " + onde);
-    }
-    long long RefsPessoa(int codigo, const std::string& semTabela = "") {
-        long long total = 0;
-        for (const char* tabela : kTabelasFinanceiras)
-            if (tabela != semTabela)
-                total += Conta(financeiro_, tabela, "PES_CODIGO = " + std::to_string(codigo));
-        return total;
-    }
-    std::vector<std::string> Codigos(BancoTeste& banco, const std::string& sql) {
-        std::vector<std::string> codigos;
-        for (const auto& linha : banco.Linhas(sql))
-            codigos.push_back(linha[0]);
-        return codigos;
-    }
-
-    static constexpr const char* kTabelasFinanceiras[] = {
-        "TB_Contratos",   "TB_Boletos",     "TB_CarteiraCobranca", "TB_Cheques", "TB_ComissionadosContrato",
-        "TB_ContaMensal", "TB_ContasPagar", "TB_ContasReceber"};
-
-    PastaTemporaria pasta_;
-    BancoTeste zirel_;
-    BancoTeste financeiro_;
-    int chave_ = 0;
-    ProgressoGravado progresso_;
-    Componentes componentes_{teste::CredenciaisEmbutidas()};
-    Unificador unificador_{componentes_, progresso_, [this] { return pasta_.Caminho(); }};
-};
+using Unificacao = teste::Instalacao;
+using teste::Final;
+using teste::kAguarde;
 
 TEST_F(Unificacao, SemDuplicadosTerminaComZero) {
-    Cliente(1, "11111111111");
-    Cliente(2, "22222222222");
+    Cliente(1, "52998224725");
+    Cliente(2, "11144477735");
     unificador_.UnificaClientes();
     EXPECT_EQ(progresso_.status, (std::vector<std::string>{kAguarde, Final(0)}));
     EXPECT_EQ(progresso_.maximo, 0);
@@ -143,9 +39,9 @@ TEST_F(Unificacao, MaiorCodigoSobreviveEAsReferenciasVaoParaEle) {
 
 TEST_F(Unificacao, DoisGruposDeTresContamDois) {
     for (int codigo : {1, 2, 3})
-        Cliente(codigo, "11111111111");
+        Cliente(codigo, "52998224725");
     for (int codigo : {4, 5, 6})
-        Cliente(codigo, "22222222222");
+        Cliente(codigo, "11144477735");
     unificador_.UnificaClientes();
     EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
               (std::vector<std::string>{"3", "6"}));
@@ -178,25 +74,26 @@ TEST_F(Unificacao, IntegradoLevaAPessoaVinculada) {
 TEST_F(Unificacao, IntegradoSoTocaOQueOsClientesApontam) {
     Pessoa(1, "99999999999");
     Pessoa(2, "99999999999");
-    Cliente(1, "11111111111");
+    Cliente(1, "52998224725");
     unificador_.UnificaIntegrado();
     EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "1 = 1"), 2);
 }
 
 // Without a person on both sides, or with the same person on both, nothing of the financial
 // database may be touched: no references moved to or from person 0, no linked person deleted.
-TEST_F(Unificacao, IntegradoSemCodigoFinanceiroOuComAMesmaPessoaNaoMexeNoFinanceiro) {
+TEST_F(Unificacao, IntegradoSemPessoaParaMoverNaoMexeNoFinanceiro) {
     Pessoa(0, "00000000000");
     Pessoa(7, "77777777777");
     Pessoa(8, "88888888888");
     for (int p : {0, 7, 8})
         ReferenciasPessoa(p);
-    Cliente(30, "11111111111", 7); // survivor linked to 7
-    Cliente(20, "11111111111");    // duplicate without a person
-    Cliente(10, "11111111111", 7); // duplicate linked to the survivor's person
-    Cliente(60, "22222222222");    // survivor without a person
-    Cliente(50, "22222222222", 8); // duplicate linked to 8
+    Cliente(30, "52998224725", 7); // survivor linked to 7
+    Cliente(20, "52998224725");    // duplicate without a person
+    Cliente(10, "52998224725", 7); // duplicate linked to the survivor's person
+    Cliente(60, "11144477735");    // survivor without a person: takes 8
+    Cliente(50, "11144477735", 8); // duplicate linked to 8
     unificador_.UnificaIntegrado();
+    EXPECT_EQ(zirel_.Inteiro("SELECT CLI_CODIGOFINANCEIRO FROM TB_Clientes WHERE CLI_CODIGO = 60"), 8);
 
     EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
               (std::vector<std::string>{"30", "60"}));
@@ -206,22 +103,40 @@ TEST_F(Unificacao, IntegradoSemCodigoFinanceiroOuComAMesmaPessoaNaoMexeNoFinance
         EXPECT_EQ(RefsPessoa(p), 8) << "person " << p;
 }
 
-TEST_F(Unificacao, PessoasNaoConectaOBancoDeClientes) {
-    Pessoa(5, "11111111111");
-    Pessoa(9, "11111111111");
+TEST_F(Unificacao, PessoasSemOSistemaDeClientesNaoConectaOBancoDeClientes) {
+    std::filesystem::remove(pasta_ / "Zirel Quenlo" / "BaseZirel.ini");
+    Pessoa(5, "52998224725");
+    Pessoa(9, "52998224725");
     ReferenciasPessoa(5);
-    Cliente(1, "11111111111");
-    Cliente(2, "11111111111");
+    Cliente(1, "52998224725", 5);
+    Cliente(2, "52998224725");
     unificador_.UnificaPessoas();
     EXPECT_FALSE(componentes_.DB_Zirel.Aberta());
     EXPECT_EQ(Codigos(financeiro_, "SELECT PES_CODIGO FROM TB_Pessoas"), (std::vector<std::string>{"9"}));
     EXPECT_EQ(RefsPessoa(9), 8);
-    EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
+    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGOFINANCEIRO FROM TB_Clientes ORDER BY 1"),
+              (std::vector<std::string>{"<null>", "5"}));
+}
+
+// With the client system installed, a merged person takes its clients along.
+TEST_F(Unificacao, PessoasComOSistemaDeClientesLevaOsClientesJunto) {
+    Pessoa(5, "52998224725");
+    Pessoa(9, "52998224725");
+    ReferenciasPessoa(5);
+    Cliente(1, "52998224725", 5);
+    Cliente(2, "11144477735", 5);
+    Cliente(3, "11144477735", 7);
+    unificador_.UnificaPessoas();
+    EXPECT_EQ(Codigos(financeiro_, "SELECT PES_CODIGO FROM TB_Pessoas"), (std::vector<std::string>{"9"}));
+    EXPECT_EQ(RefsPessoa(9), 8);
+    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGOFINANCEIRO FROM TB_Clientes ORDER BY CLI_CODIGO"),
+              (std::vector<std::string>{"9", "9", "7"}))
+        << "clients are followed, never merged, by the person run";
 }
 
 TEST_F(Unificacao, FalhaNaConexaoFinanceiraNaoMudaNada) {
-    Cliente(1, "11111111111");
-    Cliente(2, "11111111111");
+    Cliente(1, "52998224725");
+    Cliente(2, "52998224725");
     teste::EscreveIni(pasta_ / "Zirel Financeiro" / "BaseZirel.ini", (pasta_ / "nao-existe.fdb").string());
     progresso_.DefineMaximo(4);
     progresso_.DefinePosicao(2);
@@ -236,34 +151,29 @@ TEST_F(Unificacao, FalhaNaConexaoFinanceiraNaoMudaNada) {
     EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
 }
 
-TEST_F(Unificacao, QuintoComandoRecusadoDeixaOsQuatroPendentes) {
+// A statement refused in the middle of a duplicate undoes that duplicate on both sides.
+TEST_F(Unificacao, QuintoComandoRecusadoDesfazADuplicataNasDuasBases) {
     Pessoa(500, "1");
     Pessoa(400, "2");
     ReferenciasPessoa(400);
-    Cliente(20, "11111111111", 500);
-    Cliente(10, "11111111111", 400);
+    Cliente(20, "52998224725", 500);
+    Cliente(10, "52998224725", 400);
     ReferenciasCliente(10);
     financeiro_.Executa("DROP TABLE TB_CarteiraCobranca");
 
     EXPECT_THROW(unificador_.UnificaIntegrado(), ErroBanco);
     EXPECT_EQ(progresso_.status, std::vector<std::string>{kAguarde});
-    // Pending in the tool's transactions, invisible to others.
-    EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 20"), 0);
+    componentes_.ConfirmaPendentes();
+    EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 10"), 1);
+    EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 10"), 1);
     EXPECT_EQ(RefsPessoa(400, "TB_CarteiraCobranca"), 7);
-    EXPECT_TRUE(componentes_.DB_Zirel.TransacaoAtiva());
-
-    // The next connect steps commit them, before the second run fails the same way.
-    EXPECT_THROW(unificador_.UnificaIntegrado(), ErroBanco);
-    EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 20"), 1);
-    EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 20"), 1);
-    EXPECT_EQ(Conta(financeiro_, "TB_Contratos", "PES_CODIGO = 500"), 1);
-    EXPECT_EQ(Conta(financeiro_, "TB_Boletos", "PES_CODIGO = 500"), 1);
     EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
+    EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "1 = 1"), 2);
 }
 
 TEST_F(Unificacao, RunFinalizadaJaEstaConfirmada) {
-    Cliente(1, "11111111111");
-    Cliente(2, "11111111111");
+    Cliente(1, "52998224725");
+    Cliente(2, "52998224725");
     unificador_.UnificaClientes();
     EXPECT_FALSE(componentes_.DB_Zirel.TransacaoAtiva());
     EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 1) << "visible to other programs at once";
@@ -272,8 +182,8 @@ TEST_F(Unificacao, RunFinalizadaJaEstaConfirmada) {
 // A commit refused by the database (here by a commit trigger) is shown as the run's failure,
 // never as success; at the next commit point it is rolled back without a word.
 TEST_F(Unificacao, ConfirmacaoRecusadaNaoMostraOTextoFinal) {
-    Cliente(1, "11111111111");
-    Cliente(2, "11111111111");
+    Cliente(1, "52998224725");
+    Cliente(2, "52998224725");
     RecusaConfirmacaoSemDoisClientes();
     try {
         unificador_.UnificaClientes();
@@ -289,8 +199,8 @@ TEST_F(Unificacao, ConfirmacaoRecusadaNaoMostraOTextoFinal) {
 }
 
 TEST_F(Unificacao, ConfirmacaoRecusadaNoFimDoProgramaDesfazEmSilencio) {
-    Cliente(1, "11111111111");
-    Cliente(2, "11111111111");
+    Cliente(1, "52998224725");
+    Cliente(2, "52998224725");
     RecusaConfirmacaoSemDoisClientes();
     {
         Componentes componentes(teste::CredenciaisEmbutidas());

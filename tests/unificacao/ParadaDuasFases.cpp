@@ -1,0 +1,48 @@
+// Runs the integrated merge of a suite folder and ends the process abruptly at a chosen moment
+// of the two-phase end, as a crash or a kill would: "preparadas" (both prepared, none
+// committed) or "primeira" (the financial database committed, the client database not).
+#include "BibliotecaCliente.h"
+#include "Unificacao.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct SemTela : vardelo::Progresso {
+    int maximo = 0;
+    int posicao = 0;
+    void DefineStatus(const std::string&) override {}
+    void DefineMaximo(int m) override { maximo = m; }
+    int Maximo() const override { return maximo; }
+    void DefinePosicao(int p) override { posicao = p; }
+    int Posicao() const override { return posicao; }
+    void ProcessaEventos() override {}
+    void Mensagem(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "uso: %s PASTA preparadas|primeira\n", argv[0]);
+        return 2;
+    }
+    const std::string pasta = argv[1];
+    const vardelo::FaseDuasFases parada = std::strcmp(argv[2], "primeira") == 0
+                                              ? vardelo::FaseDuasFases::PrimeiraConfirmada
+                                              : vardelo::FaseDuasFases::Preparadas;
+    vardelo::CarregaBibliotecaCliente();
+    vardelo::Credenciais credenciais;
+    credenciais.senha = "embutido";
+    vardelo::Componentes componentes(credenciais);
+    SemTela tela;
+    vardelo::Unificador unificador(componentes, tela, [pasta] { return std::filesystem::path(pasta); });
+    unificador.DefineObservadorDuasFases([parada](vardelo::FaseDuasFases fase) {
+        if (fase == parada)
+            std::_Exit(3); // no destructor runs: the engine is left as a crash leaves it
+    });
+    unificador.UnificaIntegrado();
+    return 0;
+}
