@@ -38,7 +38,7 @@ Soltas ContaSoltas(Conexao& zirel, Conexao& financeiro) {
         const std::string referida =
             r->financeiro ? "TB_Pessoas p WHERE p.PES_CODIGO" : "TB_Clientes c WHERE c.CLI_CODIGO";
         soltas.porTabela.emplace_back(std::string(r->tabela) + "." + r->coluna,
-                                      Conta(conexao, std::string("SELECT COUNT(*) AS N FROM ") + r->tabela +
+                                      Conta(conexao, std::string("SELECT CAST(COUNT(*) AS INTEGER) AS N FROM ") + r->tabela +
                                                          " t WHERE t." + r->coluna +
                                                          " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " +
                                                          referida + " = t." + r->coluna + ")"));

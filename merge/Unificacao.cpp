@@ -189,7 +189,7 @@ void Unificador::ResolveLimbo(Conexao& conexao) {
 void Unificador::LeVinculos() {
     vinculosCompartilhados_.clear();
     Consulta vinculos("Q_Vinculos", c_.DB_Zirel,
-                      {"SELECT CLI_CODIGOFINANCEIRO, COUNT(*) AS VINCULOS FROM TB_Clientes",
+                      {"SELECT CLI_CODIGOFINANCEIRO, CAST(COUNT(*) AS INTEGER) AS VINCULOS FROM TB_Clientes",
                        "WHERE CLI_CODIGOFINANCEIRO <> 0 GROUP BY CLI_CODIGOFINANCEIRO HAVING COUNT(*) > 1"},
                       {{"CLI_CODIGOFINANCEIRO", TipoCampo::Inteiro}, {"VINCULOS", TipoCampo::Inteiro}});
     vinculos.Open();

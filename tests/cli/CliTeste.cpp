@@ -183,7 +183,11 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
         const Resultado unificacao =
             inst.Roda({"--sistema", caso.sistema, "--relatorio", csvUnificacao.string()});
         ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
-        EXPECT_EQ(unificacao.saida, "Processo finalizado com sucesso! - Foram unificados " +
+        // The check of dangling references, what the databases now hold, then the final text.
+        EXPECT_EQ(unificacao.saida, "Referências soltas (antes -> depois): 0 -> 0\nGravado nas bases: " +
+                                        std::to_string(caso.duplicatas) + " duplicatas unificada(s) por inteiro, em " +
+                                        std::to_string(caso.grupos) +
+                                        " grupos.\nProcesso finalizado com sucesso! - Foram unificados " +
                                         std::to_string(caso.grupos) + " registros\n");
         EXPECT_NE(unificacao.erros.find("Aguarde, unificando clientes...\n"), std::string::npos);
         const Foto depois = inst.Fotografa();
@@ -207,28 +211,49 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
             const bool exclusao = std::string(t.nome) == "TB_Clientes" || std::string(t.nome) == "TB_Pessoas";
             const long previsto = somas.count(t.nome) ? somas.at(t.nome) : 0;
             EXPECT_EQ(exclusao ? excluidas : repontadas, previsto) << t.nome;
-            EXPECT_EQ(exclusao ? repontadas : excluidas, 0) << t.nome;
+            // Clients follow their person (person run) or take one (integrated run): their
+            // person link is counted in a column of its own.
+            const std::string vinculo = std::string(t.nome) + ".CLI_CODIGOFINANCEIRO";
+            const long previstoVinculo = somas.count(vinculo) ? somas.at(vinculo) : 0;
+            EXPECT_EQ(exclusao ? repontadas : excluidas, exclusao ? previstoVinculo : 0) << t.nome;
         }
     }
 }
 
-TEST(Cli, PreviaListaDocumentosNaoUnificados) {
-    Instalacao inst;
+// What the preview says will not be merged stays; what it says will be merged goes.
+TEST(Cli, PreviaCumpreOQueDiz) {
+    Instalacao inst({"INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF) VALUES (901, '000.000.000-00')",
+                     "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF) VALUES (902, '000.000.000-00')",
+                     "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF) VALUES (903, '11222333000100')",
+                     "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF) VALUES (904, '11222333000100')"});
     const Resultado r = inst.Roda({"--simular"});
     ASSERT_EQ(r.codigo, 0) << r.erros;
     EXPECT_NE(r.saida.find("Grupo 12345678000195: sobrevivente 33 (financeiro 5)\n"
-                           "  duplicata 17 (financeiro 5) - passos financeiros omitidos\n"),
+                           "  duplicata 17 (financeiro 5) - passos financeiros omitidos (mesma pessoa do sobrevivente)\n"),
               std::string::npos)
         << r.saida;
-    const std::string naoUnificados = r.saida.substr(r.saida.find("Não unificados"));
-    for (const char* esperado :
-         {"12345678000195 escrito de formas diferentes: \"12345678000195\" (clientes 3, 17, 33); "
-          "\"12.345.678/0001-95\" (cliente 25)",
-          "17.638.254/0001-35: CNPJ com dígitos verificadores errados (cliente 35)",
-          "22714095000141: CNPJ com dígitos verificadores errados (cliente 11)"})
-        EXPECT_NE(naoUnificados.find(esperado), std::string::npos) << esperado << "\n" << r.saida;
-    EXPECT_EQ(r.saida.find("Avisos"), std::string::npos)
-        << "the demo schema has every index and no other key";
+    auto secao = [&](const std::string& titulo) {
+        const size_t inicio = r.saida.find(titulo);
+        EXPECT_NE(inicio, std::string::npos) << titulo << "\n" << r.saida;
+        return inicio == std::string::npos ? "" : r.saida.substr(inicio, r.saida.find("\n\n", inicio) - inicio);
+    };
+    EXPECT_NE(secao("Não unificados").find("12345678000195 escrito de formas diferentes: \"12345678000195\" "
+                                           "(clientes 3, 17, 33); \"12.345.678/0001-95\" (cliente 25)"),
+              std::string::npos);
+    EXPECT_NE(secao("Documentos genéricos").find("\"000.000.000-00\" (clientes 901, 902)"), std::string::npos);
+    EXPECT_NE(secao("Serão unificados, confira").find("11222333000100: CNPJ com dígitos verificadores errados "
+                                                      "(clientes 903, 904)"),
+              std::string::npos);
+    EXPECT_EQ(r.saida.find("Avisos"), std::string::npos) << "the demo schema has every index and no other key";
+
+    ASSERT_EQ(inst.Roda({}).codigo, 0);
+    const Foto depois = inst.Fotografa();
+    for (const char* fica : {"25", "33", "901", "902", "904"})
+        EXPECT_EQ(depois.at("TB_Clientes").count(fica), 1u) << fica;
+    for (const char* vai : {"3", "17", "903"})
+        EXPECT_EQ(depois.at("TB_Clientes").count(vai), 0u) << vai;
+    inst.zirel->Desconecta();
+    inst.financeiro->Desconecta();
 }
 
 // A key the run does not repoint refuses a duplicate's deletion: the preview meets the refusal
@@ -263,7 +288,8 @@ TEST(Cli, ComandoRecusado) {
         << unificacao.erros;
     // The database's own text; no "." added after a ")".
     EXPECT_EQ(linhas.back(), "Problematic key value is (\"CLI_CODIGO\" = 17)");
-    EXPECT_EQ(unificacao.saida, "");
+    // The duplicate before the refused one is kept whole; the refused one is undone.
+    EXPECT_NE(unificacao.saida.find("Gravado nas bases: "), std::string::npos) << unificacao.saida;
 }
 
 TEST(Cli, ConfiguracaoAusenteOuConexaoFalha) {
@@ -336,14 +362,14 @@ TEST(Cli, InterrupcaoDeixaSoDuplicatasInteiras) {
          " WHILE (g <= " +
          n +
          ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
-         " INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (:c, 'D' || :g, :c);"
+         " INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (:c, 'D' || (10000 + :g), :c);"
          " INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (:c, :c);"
          " k = k + 1; END g = g + 1; END END"},
         {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
          " WHILE (g <= " +
          n +
          ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
-         " INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (:c, 'D' || :g);"
+         " INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (:c, 'D' || (10000 + :g));"
          " INSERT INTO TB_Boletos (BOL_CODIGO, PES_CODIGO) VALUES (:c, :c);"
          " k = k + 1; END g = g + 1; END END"},
         false);
