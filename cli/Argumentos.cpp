@@ -42,6 +42,9 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
         } else if (nome == "--simular") {
             semValor();
             opcoes.simular = true;
+        } else if (nome == "--sem-verificacao") {
+            semValor();
+            opcoes.verificar = false;
         } else if (nome == "--sistema") {
             opcoes.sistema = LeSistema(pedeValor());
         } else if (nome == "--pasta") {
@@ -75,6 +78,7 @@ const char* TextoAjuda() {
            "                       \"Zirel Financeiro/BaseZirel.ini\" (padrão: a pasta do programa)\n"
            "  --simular            mostra o que a unificação faria, linha por linha, e desfaz tudo\n"
            "  --relatorio ARQUIVO  grava as duplicatas em CSV (uma linha por duplicata)\n"
+           "  --sem-verificacao    não conta as referências soltas antes e depois\n"
            "  --help               mostra este texto\n"
            "\n"
            "Usuário e senha do banco: variáveis ISC_USER (padrão SYSDBA) e ISC_PASSWORD.\n"

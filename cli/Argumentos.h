@@ -16,6 +16,7 @@ struct Opcoes {
     Sistema sistema = Sistema::Integrado;
     std::optional<std::filesystem::path> pasta; // the suite folder; default: the executable's
     bool simular = false;
+    bool verificar = true; // count dangling references before and after
     std::optional<std::filesystem::path> relatorio;
     bool ajuda = false;
 };

@@ -172,10 +172,13 @@ int Executa(const Opcoes& opcoes) {
     Soltas antes;
     bool verificado = false;
     try {
-        if (ConectaParaVerificar(componentes, opcoes.sistema, pasta, painel, sistemaSemConexao)) {
-            antes = ContaSoltas(componentes.DB_Zirel, componentes.DB_Financeiro);
-            componentes.DesfazPendentes(); // only read
-            verificado = true;
+        if (!opcoes.verificar ||
+            ConectaParaVerificar(componentes, opcoes.sistema, pasta, painel, sistemaSemConexao)) {
+            if (opcoes.verificar) {
+                antes = ContaSoltas(componentes.DB_Zirel, componentes.DB_Financeiro);
+                componentes.DesfazPendentes(); // only read
+                verificado = true;
+            }
             const Resultado resultado = unificador.Unifica(opcoes.sistema);
             fim = resultado.fim == Resultado::Fim::Concluido ? Fim::Concluido : Fim::SemConexao;
             sistemaSemConexao = resultado.sistemaSemConexao;
