@@ -709,8 +709,10 @@ void TesteJanela::login() {
 }
 
 void TesteJanela::sinalDuranteExecucao_data() {
+#ifdef _WIN32
+    QSKIP("POSIX signals");
+#else
     QTest::addColumn<int>("sinal");
-#ifndef _WIN32
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGHUP") << SIGHUP;
@@ -721,9 +723,7 @@ void TesteJanela::sinalDuranteExecucao_data() {
 // takes the signals for itself), a signal during the run lets it finish and ends the program
 // as a close does: the event loop ends, the window and its connections go, the work stays.
 void TesteJanela::sinalDuranteExecucao() {
-#ifdef _WIN32
-    QSKIP("POSIX signals");
-#else
+#ifndef _WIN32
     QFETCH(int, sinal);
     Instalacao inst;
     inst.Semeia();
