@@ -1,9 +1,12 @@
 #include "U_Vardelo.h"
 
 #include "Aplicacao.h"
+#include "Caixas.h"
 #include "Erros.h"
 #include "Parametros.h"
+#include "Sinais.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,7 +18,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 
@@ -32,6 +36,32 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* evento) override { evento->ignore(); }
     void keyReleaseEvent(QKeyEvent* evento) override { evento->ignore(); }
+};
+
+// An item of the system choice: the arrow keys move the choice, as on a native radio group.
+class ItemRadio : public QRadioButton {
+public:
+    ItemRadio(const QString& texto, QWidget* pai, std::function<void(int)> aoMover)
+        : QRadioButton(texto, pai), aoMover_(std::move(aoMover)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override {
+        switch (evento->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            aoMover_(-1);
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            aoMover_(1);
+            break;
+        default:
+            QRadioButton::keyPressEvent(evento);
+        }
+    }
+
+private:
+    std::function<void(int)> aoMover_;
 };
 
 // The message of the innermost failure when it has one, else the failure's own.
@@ -71,6 +101,11 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
       unificador_(componentes_, *this,
                   [this] { return ParaCaminho(PastaDoExecutavel(caminhoExecutavel_)); }) {
     setObjectName("FrmUnifica");
+    senhaInformada_ = qEnvironmentVariableIsSet("ISC_PASSWORD");
+    for (vardelo::Conexao* conexao : {&componentes_.DB_Zirel, &componentes_.DB_Financeiro})
+        conexao->DefineGanchosAnexacao([this](vardelo::Conexao& c) { AntesDeAnexar(c); },
+                                       [] { SinaisDeFecho::Reinstala(); });
+    connect(&SinaisDeFecho::Instancia(), &SinaisDeFecho::FechamentoPedido, this, &TFrmUnifica::FechaPorSinal);
     setWindowTitle(QString::fromUtf8("Unifica Clientes Duplicados"));
     resize(525, 194);
 
@@ -105,6 +140,10 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
         " left: 7px; padding: 0px 1px; background-color: palette(window); }"));
     itens_ = new QButtonGroup(RGSistemas);
     itens_->setExclusive(true);
+    connect(itens_, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
+        if (marcado)
+            AtualizaParadaTab();
+    });
     const char* textos[] = {"Zirel Quenlo", "Zirel Financeiro", "Ambos (Integrados)"};
     // One column: the items share the height below the caption evenly.
     const int alturaTexto = QFontMetrics(fonte).height();
@@ -112,10 +151,10 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
     const int alturaItem = livre / 3;
     const int topo = alturaTexto + 1 + (livre % 3) / 2;
     for (int i = 0; i < 3; ++i) {
-        auto* item = new QRadioButton(QString::fromUtf8(textos[i]), RGSistemas);
+        auto* item = new ItemRadio(QString::fromUtf8(textos[i]), RGSistemas,
+                                   [this](int passo) { MoveEscolha(passo); });
         item->setObjectName(QStringLiteral("RGSistemasItem%1").arg(i));
         item->setGeometry(8, topo + i * alturaItem, RGSistemas->width() - 10, alturaItem);
-        item->setFocusPolicy(Qt::StrongFocus);
         item->setFont(fonte); // a style sheet on the group stops the window's font here
         itens_->addButton(item, i);
         botoesItens_[static_cast<size_t>(i)] = item;
@@ -144,9 +183,6 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
     progress->setGeometry(28, 151, 465, 20);
     progress->DefineMaximo(0);
     progress->DefinePosicao(0);
-
-    setTabOrder(botoesItens_[0], botoesItens_[1]);
-    setTabOrder(botoesItens_[1], botoesItens_[2]);
 }
 
 TFrmUnifica::~TFrmUnifica() {
@@ -170,15 +206,30 @@ void TFrmUnifica::DefineItemIndex(int indice) {
         item->setChecked(false);
     }
     itens_->setExclusive(true);
+    AtualizaParadaTab();
+}
+
+void TFrmUnifica::AtualizaParadaTab() {
+    const int marcado = ItemIndex();
+    const size_t parada = marcado >= 0 ? static_cast<size_t>(marcado) : 0;
+    for (size_t i = 0; i < botoesItens_.size(); ++i)
+        botoesItens_[i]->setFocusPolicy(i == parada ? Qt::StrongFocus : Qt::ClickFocus);
+    // The items are the only controls that take the focus, so it is always in the group.
+    botoesItens_[parada]->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmUnifica::MoveEscolha(int passo) {
+    const int n = static_cast<int>(botoesItens_.size());
+    int atual = ItemIndex();
+    if (atual < 0)
+        atual = static_cast<int>(std::find(botoesItens_.begin(), botoesItens_.end(), focusWidget()) -
+                                 botoesItens_.begin()) %
+                n;
+    DefineItemIndex((atual + passo + n) % n);
 }
 
 void TFrmUnifica::MostraCentralizada() {
-    if (QScreen* tela = screen()) {
-        QRect area = tela->availableGeometry();
-        QRect moldura = frameGeometry();
-        moldura.moveCenter(area.center());
-        move(moldura.topLeft());
-    }
+    CentraNaTela(*this);
     show();
 }
 
@@ -268,19 +319,46 @@ void TFrmUnifica::closeEvent(QCloseEvent* evento) {
 
 void TFrmUnifica::MostraCaixa(TipoCaixa tipo, const QString& texto) {
     const QString titulo = TituloAplicacao(caminhoExecutavel_);
+    if (fechamentoPorSinal_) {
+        // The program ends on a signal and nobody may be there to press OK: the text goes to
+        // the standard error instead.
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(titulo), qUtf8Printable(texto));
+        return;
+    }
     if (InterceptaCaixas) {
         InterceptaCaixas(tipo, titulo, texto);
         return;
     }
     QString mostrado = texto;
     mostrado.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox caixa(tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon, titulo, mostrado,
-                      QMessageBox::Ok);
+    Caixa<QMessageBox> caixa(this, tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon,
+                             titulo, mostrado, QMessageBox::Ok);
+    caixa.setObjectName(tipo == TipoCaixa::Erro ? "CaixaErro" : "CaixaMensagem");
     caixa.setTextFormat(Qt::PlainText);
     caixa.setDefaultButton(QMessageBox::Ok);
-    // The main window stays on top; the box must not open behind it. With no parent it is
-    // centred on the screen.
-    caixa.setWindowFlag(Qt::WindowStaysOnTopHint);
-    caixa.setWindowModality(Qt::ApplicationModal);
     caixa.exec();
+}
+
+void TFrmUnifica::AntesDeAnexar(vardelo::Conexao& /*conexao*/) {
+    if (senhaInformada_)
+        return;
+    CaixaLogin caixa(this, TituloAplicacao(caminhoExecutavel_),
+                     QString::fromStdString(vardelo::Credenciais::DoAmbiente().usuario));
+    // Refused, the opening fails and the connect step shows its own message.
+    if (fechamentoPorSinal_ || caixa.exec() != QDialog::Accepted)
+        throw vardelo::ErroCliente("Login cancelled");
+    vardelo::Credenciais credenciais;
+    if (!caixa.Usuario().isEmpty())
+        credenciais.usuario = caixa.Usuario().toStdString();
+    credenciais.senha = caixa.TomaSenha().toStdString();
+    componentes_.DB_Zirel.DefineCredenciais(credenciais);
+    componentes_.DB_Financeiro.DefineCredenciais(credenciais);
+    senhaInformada_ = true;
+}
+
+void TFrmUnifica::FechaPorSinal() {
+    fechamentoPorSinal_ = true;
+    if (auto* caixa = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        caixa->reject();
+    close();
 }

@@ -17,6 +17,10 @@ class QLabel;
 class QRadioButton;
 class QPushButton;
 
+namespace vardelo {
+class Conexao;
+}
+
 class TFrmUnifica : public QWidget, public vardelo::Progresso {
     Q_OBJECT
 
@@ -67,6 +71,14 @@ private:
     // What a click of the start button runs: the handler, the error box for what escapes it.
     void Clique();
     void MostraCaixa(TipoCaixa tipo, const QString& texto);
+    // The system choice as one tab stop: the checked item (the first when none is) takes the
+    // focus; the arrow keys move the choice, round from the last item to the first.
+    void AtualizaParadaTab();
+    void MoveEscolha(int passo);
+    // Before an attach: asks for the login once, when the environment gave no password.
+    void AntesDeAnexar(vardelo::Conexao& conexao);
+    // SIGINT, SIGTERM, SIGHUP: a close request; a box waiting for its button is closed first.
+    void FechaPorSinal();
 
     QString caminhoExecutavel_;
     QString pastaSuite_;
@@ -74,6 +86,8 @@ private:
     std::array<QRadioButton*, 3> botoesItens_{};
     bool executando_ = false;
     bool fechamentoPedido_ = false;
+    bool fechamentoPorSinal_ = false;
+    bool senhaInformada_ = false;
 
     vardelo::Componentes componentes_;
     vardelo::Unificador unificador_;

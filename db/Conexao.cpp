@@ -33,11 +33,24 @@ Conexao::~Conexao() {
     FechaForcado();
 }
 
+void Conexao::DefineCredenciais(Credenciais credenciais) {
+    credenciais_ = std::move(credenciais);
+    std::fill(dpb_.begin(), dpb_.end(), '\0'); // it holds the old password
+    dpb_.clear();
+}
+
+void Conexao::DefineGanchosAnexacao(std::function<void(Conexao&)> antes, std::function<void()> depois) {
+    antesDeAnexar_ = std::move(antes);
+    depoisDeAnexar_ = std::move(depois);
+}
+
 void Conexao::Abre() {
     if (Aberta())
         return;
     if (cfg_.nomeBanco.empty())
         throw ErroCliente("Database name is missing");
+    if (antesDeAnexar_)
+        antesDeAnexar_(*this);
     if (dpb_.empty())
         dpb_ = MontaDpb(credenciais_);
 #ifdef _WIN32
@@ -53,6 +66,8 @@ void Conexao::Abre() {
     banco_ = 0;
     Fb().attach_database(status, static_cast<short>(nome.size()), nome.data(), &banco_,
                          static_cast<short>(dpb_.size()), dpb_.data());
+    if (depoisDeAnexar_)
+        depoisDeAnexar_();
     if (Falhou(status))
         banco_ = 0;
     Verifica(status);

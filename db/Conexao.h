@@ -7,6 +7,7 @@
 
 #include <ibase.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ public:
     // The dialect statements are prepared in: the configured one, lowered for good when a
     // database of a lower dialect was opened.
     unsigned short Dialeto() const { return cfg_.dialeto; }
+
+    // The user and password of the next attach.
+    void DefineCredenciais(Credenciais credenciais);
+    // Called around every attach: `antes` may set the credentials or refuse the opening by
+    // raising (the connection stays closed); `depois` follows every attempt, failed or not.
+    void DefineGanchosAnexacao(std::function<void(Conexao&)> antes, std::function<void()> depois);
 
     bool Aberta() const { return banco_ != 0; }
     bool TransacaoAtiva() const { return transacao_.Ativa(); }
@@ -87,6 +94,8 @@ private:
     ConfiguracaoConexao cfg_;
     Credenciais credenciais_;
     std::vector<char> dpb_;
+    std::function<void(Conexao&)> antesDeAnexar_;
+    std::function<void()> depoisDeAnexar_;
     isc_db_handle banco_ = 0;
     vardelo::Transacao transacao_;
     std::vector<RecursoConexao*> recursos_;

@@ -12,8 +12,10 @@ pacotes=(
     time
     # Qt 6 Widgets and Test (qt6-base-dev brings Qt6Test's CMake files; Qt6Gui needs the GL headers)
     qt6-base-dev qt6-qpa-plugins libgl-dev
-    # Window screenshots and a virtual display
-    xvfb xauth imagemagick fonts-dejavu-core
+    # Window screenshots and a virtual display, with a real window manager (openbox) to show
+    # how boxes stack over the main window; xprop (x11-utils) reads the stacking order and
+    # xdotool clicks the window for scripts/telas.sh
+    xvfb xauth imagemagick fonts-dejavu-core openbox x11-utils xdotool
     # A metric-compatible Tahoma for the window, where the system has none
     fonts-wine
 )

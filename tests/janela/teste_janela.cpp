@@ -1,17 +1,29 @@
 // The main window: its start state, the folder guard, the three runs against real embedded
-// databases, the error box and the start button's deafness to the keyboard.
+// databases, the error box, the keyboard, the boxes over the window, the login box and the
+// signals that ask the program to end.
 #include "BancoTeste.h"
 #include "BibliotecaCliente.h"
+#include "Caixas.h"
 #include "Erros.h"
 #include "Rotinas.h"
+#include "Sinais.h"
 #include "U_Vardelo.h"
 
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QUuid>
+#include <QWindow>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using vardelo::teste::BancoTeste;
@@ -114,6 +126,71 @@ void Clica(TFrmUnifica& janela) {
     QTest::mouseClick(janela.SBProcessa, Qt::LeftButton);
 }
 
+std::vector<QRadioButton*> Itens(TFrmUnifica& janela) {
+    const auto lista = janela.RGSistemas->findChildren<QRadioButton*>();
+    return {lista.begin(), lista.end()};
+}
+
+// Sets (or with nullopt removes) an environment variable for one scope.
+class Ambiente {
+public:
+    Ambiente(const char* nome, const std::optional<QByteArray>& valor)
+        : nome_(nome),
+          anterior_(qEnvironmentVariableIsSet(nome) ? std::optional(qgetenv(nome)) : std::nullopt) {
+        Define(valor);
+    }
+    ~Ambiente() { Define(anterior_); }
+    Ambiente(const Ambiente&) = delete;
+    Ambiente& operator=(const Ambiente&) = delete;
+
+private:
+    void Define(const std::optional<QByteArray>& valor) {
+        if (valor)
+            qputenv(nome_, *valor);
+        else
+            qunsetenv(nome_);
+    }
+    const char* nome_;
+    std::optional<QByteArray> anterior_;
+};
+
+// Calls `aoAbrir` with each modal box as it opens, from within the box's own event loop.
+class ObservadorCaixas {
+public:
+    explicit ObservadorCaixas(std::function<void(QWidget*)> aoAbrir) : aoAbrir_(std::move(aoAbrir)) {
+        QObject::connect(&relogio_, &QTimer::timeout, [this] {
+            QWidget* caixa = QApplication::activeModalWidget();
+            if (caixa && caixa->isVisible() && caixa != ultima_) {
+                ultima_ = caixa;
+                aoAbrir_(caixa);
+            }
+        });
+        relogio_.start(5);
+    }
+
+private:
+    std::function<void(QWidget*)> aoAbrir_;
+    QTimer relogio_;
+    QPointer<QWidget> ultima_;
+};
+
+QAbstractButton* Botao(QWidget* caixa, const QString& texto) {
+    for (QAbstractButton* botao : caixa->findChildren<QAbstractButton*>())
+        if (botao->text() == texto)
+            return botao;
+    return nullptr;
+}
+
+// The users attached to a database other than the fixture itself.
+QStringList OutrosUsuarios(BancoTeste& banco) {
+    QStringList usuarios;
+    for (const auto& linha :
+         banco.Linhas("SELECT TRIM(MON$USER) FROM MON$ATTACHMENTS"
+                      " WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
+        usuarios << QString::fromStdString(linha.at(0));
+    return usuarios;
+}
+
 } // namespace
 
 class TesteJanela : public QObject {
@@ -131,6 +208,16 @@ private slots:
     void comandoRecusadoMostraCaixaDeErro();
     void fecharDuranteExecucaoTerminaAntes();
     void tecladoNuncaIniciaExecucao();
+    void focoNoItemMarcado();
+    void setasMovemEscolha_data();
+    void setasMovemEscolha();
+    void caixasSobreAJanela_data();
+    void caixasSobreAJanela();
+    void login_data();
+    void login();
+    void sinalDuranteExecucao_data();
+    void sinalDuranteExecucao();
+    void sinalFechaCaixaAberta();
 };
 
 void TesteJanela::initTestCase() {
@@ -406,6 +493,297 @@ void TesteJanela::tecladoNuncaIniciaExecucao() {
 
     Clica(janela);
     QCOMPARE(gravador.caixas.size(), size_t{1});
+}
+
+// The system choice is one tab stop, the checked item, and the focus follows the choice.
+void TesteJanela::focoNoItemMarcado() {
+    TFrmUnifica janela("/opt/Zirel/vardelo", "/opt/Zirel/");
+    janela.show();
+    janela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    const auto itens = Itens(janela);
+
+    QCOMPARE(QApplication::focusWidget(), itens[2]);
+    for (Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space}) {
+        QTest::keyClick(QApplication::focusWidget(), tecla);
+        QCOMPARE(QApplication::focusWidget(), itens[2]);
+        QCOMPARE(janela.ItemIndex(), 2);
+    }
+
+    QTest::mouseClick(itens[0], Qt::LeftButton);
+    QCOMPARE(janela.ItemIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), itens[0]);
+    janela.DefineItemIndex(1);
+    QCOMPARE(QApplication::focusWidget(), itens[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), itens[1]);
+}
+
+void TesteJanela::setasMovemEscolha_data() {
+    QTest::addColumn<int>("inicio");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("fim");
+
+    QTest::newRow("acima") << 2 << int(Qt::Key_Up) << 1;
+    QTest::newRow("esquerda") << 2 << int(Qt::Key_Left) << 1;
+    QTest::newRow("abaixo") << 1 << int(Qt::Key_Down) << 2;
+    QTest::newRow("direita") << 0 << int(Qt::Key_Right) << 1;
+    QTest::newRow("acima do primeiro, o último") << 0 << int(Qt::Key_Up) << 2;
+    QTest::newRow("abaixo do último, o primeiro") << 2 << int(Qt::Key_Down) << 0;
+    QTest::newRow("nenhum marcado, espaço marca o primeiro") << -1 << int(Qt::Key_Space) << 0;
+    QTest::newRow("nenhum marcado, abaixo do primeiro") << -1 << int(Qt::Key_Down) << 1;
+}
+
+// The arrow keys move the choice, and the focus and the tab stop with it.
+void TesteJanela::setasMovemEscolha() {
+    QFETCH(int, inicio);
+    QFETCH(int, tecla);
+    QFETCH(int, fim);
+
+    TFrmUnifica janela("/opt/Zirel/vardelo", "/opt/Zirel/");
+    janela.DefineItemIndex(inicio);
+    janela.show();
+    janela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    const auto itens = Itens(janela);
+    QCOMPARE(QApplication::focusWidget(), itens[static_cast<size_t>(std::max(inicio, 0))]);
+
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(tecla));
+
+    QCOMPARE(janela.ItemIndex(), fim);
+    QCOMPARE(QApplication::focusWidget(), itens[static_cast<size_t>(fim)]);
+    for (size_t i = 0; i < itens.size(); ++i)
+        QCOMPARE(bool(itens[i]->focusPolicy() & Qt::TabFocus), i == static_cast<size_t>(fim));
+}
+
+void TesteJanela::caixasSobreAJanela_data() {
+    QTest::addColumn<QString>("cenario");
+    QTest::addColumn<QStringList>("caixas");
+
+    QTest::newRow("guarda da pasta") << "guarda" << QStringList{"CaixaMensagem"};
+    QTest::newRow("falha de conexão") << "conexao" << QStringList{"CaixaMensagem"};
+    QTest::newRow("comando recusado") << "erro" << QStringList{"CaixaErro"};
+    QTest::newRow("login, cancelado") << "login" << QStringList{"CaixaLogin", "CaixaMensagem"};
+}
+
+// Every box is modal, transient for the main window and kept on top as it is, and centred on
+// the screen, not on the window.
+void TesteJanela::caixasSobreAJanela() {
+    QFETCH(QString, cenario);
+    QFETCH(QStringList, caixas);
+
+    Instalacao inst;
+    inst.Semeia();
+    QString executavel = inst.Executavel();
+    std::optional<Ambiente> semSenha;
+    if (cenario == "guarda")
+        executavel = inst.Suite() + "bin/vardelo";
+    else if (cenario == "conexao")
+        vardelo::teste::EscreveIni(inst.pasta.Caminho() / "Zirel Quenlo" / "BaseZirel.ini",
+                                   (inst.pasta / "ausente.fdb").string());
+    else if (cenario == "erro")
+        inst.zirel.Executa("DROP TABLE TB_Materiais");
+    else if (cenario == "login")
+        semSenha.emplace("ISC_PASSWORD", std::nullopt);
+
+    TFrmUnifica janela(executavel, inst.Suite());
+    janela.DefineItemIndex(0);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    janela.move(0, 0); // so that the screen's centre is not the window's
+    const QPoint centroTela = janela.screen()->availableGeometry().center();
+
+    struct Vista {
+        QString nome;
+        QWidget* pai;
+        QWindow* transiente;
+        Qt::WindowFlags bandeiras;
+        Qt::WindowModality modalidade;
+        QPoint centro;
+    };
+    std::vector<Vista> vistas;
+    ObservadorCaixas observador([&](QWidget* caixa) {
+        vistas.push_back({caixa->objectName(), caixa->parentWidget(),
+                          caixa->windowHandle()->transientParent(), caixa->windowFlags(),
+                          caixa->windowModality(), caixa->frameGeometry().center()});
+        qobject_cast<QDialog*>(caixa)->reject();
+    });
+    Clica(janela);
+
+    QStringList nomes;
+    for (const Vista& vista : vistas) {
+        nomes << vista.nome;
+        QCOMPARE(vista.pai, &janela);
+        QCOMPARE(vista.transiente, janela.windowHandle());
+        QVERIFY(vista.bandeiras.testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(vista.modalidade, Qt::ApplicationModal);
+        QVERIFY2((vista.centro - centroTela).manhattanLength() <= 2,
+                 qPrintable(QString("centre %1,%2").arg(vista.centro.x()).arg(vista.centro.y())));
+    }
+    QCOMPARE(nomes, caixas);
+    QVERIFY(janela.isVisible());
+    QVERIFY(janela.SBProcessa->isEnabled());
+}
+
+void TesteJanela::login_data() {
+    QTest::addColumn<bool>("senhaNoAmbiente");
+    QTest::addColumn<QString>("usuarioNoAmbiente"); // empty: ISC_USER unset
+    QTest::addColumn<QString>("preenchido");        // the user the box shows
+    QTest::addColumn<QString>("botao");
+    QTest::addColumn<bool>("unifica");
+
+    QTest::newRow("ISC_PASSWORD definida: nenhuma caixa")
+        << true << "SYSDBA" << QString() << QString() << true;
+    QTest::newRow("OK com o usuário trocado") << false << "VISITANTE"
+                                              << "VISITANTE"
+                                              << "OK" << true;
+    QTest::newRow("OK, sem ISC_USER") << false << ""
+                                      << "SYSDBA"
+                                      << "OK" << true;
+    QTest::newRow("Cancelar") << false << "SYSDBA"
+                              << "SYSDBA"
+                              << "Cancelar" << false;
+}
+
+// Without ISC_PASSWORD the login is asked before the first attach; what is typed is what the
+// connections attach with, and it is asked no more once given. Cancelar fails the connect step.
+void TesteJanela::login() {
+    QFETCH(bool, senhaNoAmbiente);
+    QFETCH(QString, usuarioNoAmbiente);
+    QFETCH(QString, preenchido);
+    QFETCH(QString, botao);
+    QFETCH(bool, unifica);
+
+    Instalacao inst;
+    inst.Semeia();
+    const QByteArray senha = QUuid::createUuid().toByteArray(QUuid::Id128);
+    Ambiente ambienteSenha("ISC_PASSWORD", senhaNoAmbiente ? std::optional(senha) : std::nullopt);
+    Ambiente ambienteUsuario(
+        "ISC_USER", usuarioNoAmbiente.isEmpty() ? std::nullopt : std::optional(usuarioNoAmbiente.toUtf8()));
+    Gravador gravador;
+    TFrmUnifica janela(inst.Executavel(), inst.Suite());
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+
+    QStringList usuariosMostrados;
+    bool senhaMascarada = true;
+    ObservadorCaixas observador([&](QWidget* widget) {
+        auto* caixa = qobject_cast<CaixaLogin*>(widget);
+        if (!caixa) {
+            qobject_cast<QDialog*>(widget)->reject();
+            return;
+        }
+        usuariosMostrados << caixa->EUsuario->text();
+        if (botao == "OK") {
+            // The user with the rights on the databases.
+            caixa->EUsuario->selectAll();
+            QTest::keyClicks(caixa->EUsuario, "SYSDBA");
+            QTest::keyClicks(caixa->ESenha, QString::fromLatin1(senha));
+            senhaMascarada = caixa->ESenha->echoMode() == QLineEdit::Password &&
+                             !caixa->ESenha->displayText().contains(QString::fromLatin1(senha));
+        }
+        QTest::mouseClick(Botao(caixa, botao), Qt::LeftButton);
+    });
+
+    Clica(janela);
+    QCOMPARE(usuariosMostrados, senhaNoAmbiente ? QStringList() : QStringList{preenchido});
+    QVERIFY(senhaMascarada);
+    if (unifica) {
+        QCOMPARE(gravador.caixas.size(), size_t{0});
+        QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"), QString("12,20"));
+        QCOMPARE(OutrosUsuarios(inst.zirel), QStringList{"SYSDBA"});
+        QCOMPARE(OutrosUsuarios(inst.financeiro), QStringList{"SYSDBA"});
+    } else {
+        QCOMPARE(gravador.caixas.size(), size_t{1});
+        QCOMPARE(gravador.caixas[0].texto,
+                 QString("Não foi possível conectar com a base de dados do Zirel Quenlo"));
+        QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
+                 QString("10,12,20"));
+        QCOMPARE(OutrosUsuarios(inst.zirel), QStringList());
+    }
+
+    // A second run: a login given is kept; a cancelled one is asked again.
+    usuariosMostrados.clear();
+    Clica(janela);
+    QCOMPARE(usuariosMostrados.size(), senhaNoAmbiente || unifica ? 0 : 1);
+}
+
+void TesteJanela::sinalDuranteExecucao_data() {
+#ifdef _WIN32
+    QSKIP("POSIX signals");
+#else
+    QTest::addColumn<int>("sinal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+#endif
+}
+
+// In a process whose first attach to the client library is the run's own (the library then
+// takes the signals for itself), a signal during the run lets it finish and ends the program
+// as a close does: the event loop ends, the window and its connections go, the work stays.
+void TesteJanela::sinalDuranteExecucao() {
+#ifndef _WIN32
+    QFETCH(int, sinal);
+    Instalacao inst;
+    inst.Semeia();
+    inst.zirel.Desconecta(); // an embedded database is opened by one process at a time
+    inst.financeiro.Desconecta();
+
+    QProcess processo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    processo.setProcessEnvironment(ambiente);
+    processo.start(VARDELO_JANELA_SINAL, {inst.Suite(), QString::number(sinal)});
+    const bool terminou = processo.waitForFinished(60000);
+    if (!terminou) {
+        processo.kill();
+        processo.waitForFinished();
+    }
+    const QString saida = QString::fromUtf8(processo.readAllStandardOutput());
+    QVERIFY2(terminou, qPrintable(saida));
+    QCOMPARE(processo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(processo.exitCode(), 0);
+    QVERIFY2(!saida.contains("caixa:"), qPrintable(saida));
+    QVERIFY2(saida.contains("status: Processo finalizado com sucesso! - Foram unificados 1 registros\n"
+                            "fim do laco: 0\n"),
+             qPrintable(saida));
+    QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"), QString("12,20"));
+    QCOMPARE(inst.Codigos(inst.financeiro, "SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"),
+             QString("120,130,140,200"));
+#endif
+}
+
+// A signal while a box waits for its button closes the box as refused, and then the window:
+// here the login box, so the connect step fails and nothing is attached.
+void TesteJanela::sinalFechaCaixaAberta() {
+#ifdef _WIN32
+    QSKIP("POSIX signals");
+#else
+    Instalacao inst;
+    inst.Semeia();
+    Ambiente semSenha("ISC_PASSWORD", std::nullopt);
+    Gravador gravador;
+    TFrmUnifica janela(inst.Executavel(), inst.Suite());
+    // The fixture's attach gave the signals to the client library; a run's attach takes them
+    // back, but this run is stopped before its first.
+    SinaisDeFecho::Reinstala();
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+
+    QStringList abertas;
+    ObservadorCaixas observador([&](QWidget* caixa) {
+        abertas << caixa->objectName();
+        std::raise(SIGTERM);
+    });
+    Clica(janela);
+
+    QCOMPARE(abertas, QStringList{"CaixaLogin"});
+    QVERIFY(!janela.isVisible());
+    QCOMPARE(gravador.caixas.size(), size_t{0}); // the connect step's message went to stderr
+    QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"), QString("10,12,20"));
+    QCOMPARE(OutrosUsuarios(inst.zirel), QStringList());
+#endif
 }
 
 QTEST_MAIN(TesteJanela)
