@@ -36,6 +36,16 @@ Conexao::~Conexao() {
 void Conexao::Abre() {
     if (Aberta())
         return;
+    try {
+        Anexa();
+        falhaAoAbrir_ = nullptr;
+    } catch (...) {
+        falhaAoAbrir_ = std::current_exception();
+        throw;
+    }
+}
+
+void Conexao::Anexa() {
     if (cfg_.nomeBanco.empty())
         throw ErroCliente("Database name is missing");
     if (dpb_.empty())

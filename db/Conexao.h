@@ -7,6 +7,7 @@
 
 #include <ibase.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
 
     // Attaches with the current name and credentials and reads the database's dialect.
     void Abre();
+    // The failure of the last opening that failed, kept until an opening succeeds; a front end
+    // reads it to explain a connect step that returned false.
+    std::exception_ptr FalhaAoAbrir() const { return falhaAoAbrir_; }
     // Closes the queries, ends the transaction silently, detaches. A failed detach still
     // leaves the connection closed and is raised afterwards.
     void Fecha();
@@ -75,6 +79,7 @@ public:
     void Remove(RecursoConexao* recurso);
 
 private:
+    void Anexa();
     void FechaRecursos() noexcept;
     void Desanexa(ISC_STATUS* status) noexcept;
 
@@ -84,6 +89,7 @@ private:
     isc_db_handle banco_ = 0;
     vardelo::Transacao transacao_;
     std::vector<RecursoConexao*> recursos_;
+    std::exception_ptr falhaAoAbrir_;
 };
 
 // The connections of the client database (dialect 1) and of the financial database (dialect 3).
