@@ -15,6 +15,8 @@ struct Opcoes {
     std::optional<std::filesystem::path> pasta; // the suite folder; default: the executable's
     bool simular = false;
     std::optional<std::filesystem::path> relatorio;
+    std::optional<std::string> usuario;                // the database user; default ISC_USER, else SYSDBA
+    std::optional<std::filesystem::path> senhaArquivo; // the password is the file's first line
     bool ajuda = false;
 };
 

@@ -1,18 +1,20 @@
 // vardelo-cli: the merge runs of the window, driven from a terminal, with an exact preview.
 #include "Argumentos.h"
-#include "ArquivoIni.h"
 #include "BibliotecaCliente.h"
 #include "Catalogo.h"
+#include "Diagnostico.h"
 #include "Documentos.h"
 #include "Erros.h"
 #include "Painel.h"
 #include "Plataforma.h"
 #include "Relatorio.h"
+#include "Senha.h"
 #include "Unificacao.h"
 
 #include <clocale>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -35,8 +37,19 @@ std::string TextoDeErro(const std::string& mensagem) {
     return texto;
 }
 
+// A runtime error: the program's name before its first line, its further lines indented.
 void Erro(const std::string& texto) {
-    std::fprintf(stderr, "%s\n", texto.c_str());
+    std::string linhas;
+    for (char c : texto)
+        linhas += c == '\n' ? std::string("\n  ") : std::string(1, c);
+    std::fprintf(stderr, "vardelo-cli: %s\n", linhas.c_str());
+    std::fflush(stderr);
+}
+
+// Lines that go on explaining an error already shown.
+void Explica(const std::vector<std::string>& linhas) {
+    for (const std::string& linha : linhas)
+        std::fprintf(stderr, "%s\n", linha.c_str());
     std::fflush(stderr);
 }
 
@@ -96,6 +109,20 @@ void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
               << codigos(d.codigos) << ")\n";
 }
 
+// Names for the preview's lines, read after its rollback, when every row is there again.
+void LeNomes(Componentes& c, Sistema sistema, Relatorio& relatorio) {
+    auto nomes = [](Conexao& conexao, const char* tabela, const char* codigo, const char* nome) {
+        const auto lidos = LeTextos(conexao, tabela, codigo, nome);
+        return std::map<int32_t, std::string>(lidos.begin(), lidos.end());
+    };
+    std::map<int32_t, std::string> clientes, pessoas;
+    if (sistema != Sistema::Financeiro && c.DB_Zirel.Aberta())
+        clientes = nomes(c.DB_Zirel, "TB_Clientes", "CLI_CODIGO", "CLI_NOME");
+    if (sistema != Sistema::Quenlo && c.DB_Financeiro.Aberta())
+        pessoas = nomes(c.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", "PES_NOME");
+    relatorio.DefineNomes(std::move(clientes), std::move(pessoas));
+}
+
 int Executa(const Opcoes& opcoes) {
     const fs::path pasta = opcoes.pasta ? *opcoes.pasta : PastaDoExecutavel();
     for (const char* sistema : PastasDoSistema(opcoes.sistema)) {
@@ -103,12 +130,19 @@ int Executa(const Opcoes& opcoes) {
         std::error_code erro;
         if (!fs::is_regular_file(ini, erro)) {
             Erro("Arquivo de configuração não encontrado: " + ini.string());
+            Explica({"  O que fazer: confira a pasta da suíte (--pasta); nela deve haver \"" +
+                     std::string(sistema) + "/BaseZirel.ini\"."});
             return kFalha;
         }
     }
 
+    const std::optional<Acesso> acesso =
+        LeAcesso(opcoes, EntradaEhTerminal() ? PerguntaSenha(PerguntaNoTerminal) : PerguntaSenha());
+    if (!acesso)
+        return kInterrompido;
+
     CarregaBibliotecaCliente();
-    Componentes componentes(Credenciais::DoAmbiente());
+    Componentes componentes(acesso->credenciais);
     if (opcoes.simular) {
         // Before anything connects: every close, the connect step's included, rolls back.
         componentes.DB_Zirel.DefineAcaoPadrao(AcaoPadrao::Rollback);
@@ -116,11 +150,12 @@ int Executa(const Opcoes& opcoes) {
     }
     Relatorio relatorio(opcoes.sistema);
     Painel painel(relatorio, ErroEhTerminal(), InterrupcaoRecebida);
+    painel.DefinePrevia(opcoes.simular);
     Unificador unificador(componentes, painel, [pasta] { return pasta; });
     unificador.DefineConfirmacaoNoFim(!opcoes.simular);
 
     enum class Fim { Concluido, SemConexao, Interrompido, Falhou } fim = Fim::SemConexao;
-    std::string falha;
+    std::vector<std::string> falha; // where the run stopped and why
     int gruposInterrompidos = 0;
     const std::string textoFinal = "Processo finalizado com sucesso!";
     try {
@@ -143,7 +178,7 @@ int Executa(const Opcoes& opcoes) {
         fim = Fim::Falhou;
     } catch (const std::exception& e) {
         fim = Fim::Falhou;
-        falha = TextoDeErro(e.what());
+        falha = ExplicaFalha(e, relatorio, opcoes.sistema, opcoes.simular);
     }
     painel.ApagaBarra();
 
@@ -161,12 +196,19 @@ int Executa(const Opcoes& opcoes) {
     if (opcoes.simular) {
         // Nothing of a preview is kept, whatever happened.
         encerra(&Conexao::Rollback);
+        if (fim != Fim::SemConexao) {
+            try {
+                LeNomes(componentes, opcoes.sistema, relatorio);
+            } catch (const std::exception& e) {
+                Erro("não foi possível ler os nomes: " + TextoDeErro(e.what()));
+            }
+        }
         relatorio.Escreve(std::cout);
         if (fim != Fim::SemConexao) {
             try {
                 Avisos(componentes, opcoes.sistema, std::cout);
             } catch (const std::exception& e) {
-                Erro("Não foi possível ler os avisos: " + TextoDeErro(e.what()));
+                Erro("não foi possível ler os avisos: " + TextoDeErro(e.what()));
             }
             encerra(&Conexao::Rollback);
         }
@@ -188,24 +230,17 @@ int Executa(const Opcoes& opcoes) {
     switch (fim) {
     case Fim::Concluido:
         if (opcoes.simular)
-            std::cout << "\nSimulação concluída: " << painel.Maximo()
-                      << " grupo(s) seriam unificados. Nada foi gravado.\n";
+            std::cout << "\n" << relatorio.FimDaPrevia() << "\n";
         else
             std::cout << painel.UltimoStatus() << "\n";
         std::cout.flush();
         return status;
-    case Fim::SemConexao: {
-        // The connect step has shown its message; name the database it tried.
-        for (const char* sistema : PastasDoSistema(opcoes.sistema)) {
-            const fs::path ini = pasta / sistema / "BaseZirel.ini";
-            try {
-                Erro("  " + std::string(sistema) + ": CAMINHOLOCAL=" +
-                     LeValorIni(ini, "BANCO", "CAMINHOLOCAL") + " (" + ini.string() + ")");
-            } catch (...) {
-            }
-        }
+    case Fim::SemConexao:
+        // Under the connect step's message, why the connection it tried failed.
+        Explica(ExplicaConexao(componentes.DB_Zirel, pasta / "Zirel Quenlo" / "BaseZirel.ini", *acesso));
+        Explica(
+            ExplicaConexao(componentes.DB_Financeiro, pasta / "Zirel Financeiro" / "BaseZirel.ini", *acesso));
         return kFalha;
-    }
     case Fim::Interrompido:
         if (opcoes.simular)
             Erro("Simulação interrompida após " + std::to_string(gruposInterrompidos) +
@@ -217,10 +252,10 @@ int Executa(const Opcoes& opcoes) {
                  ". Uma nova execução unifica o restante.");
         return status == kSucesso ? kInterrompido : status;
     case Fim::Falhou:
-        if (opcoes.simular && !falha.empty())
-            Erro("A unificação pararia aqui com a mensagem:");
-        if (!falha.empty())
-            Erro(falha);
+        if (!falha.empty()) {
+            Erro(falha.front());
+            Explica({falha.begin() + 1, falha.end()});
+        }
         if (opcoes.simular)
             Erro("Simulação: nada foi gravado.");
         return kFalha;
