@@ -5,6 +5,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 #include <sstream>
@@ -44,23 +45,38 @@ void Rotulado(std::vector<std::string>& linhas, const std::string& rotulo, const
     }
 }
 
-bool ArquivoInexistente(const ErroBanco& e) {
-    if (!e.Contem(isc_io_open_err) || !e.Sistema())
+// The operating system's error, by its code here or, from a server, by its words (a Linux
+// server's, a Windows server's in English or in Portuguese).
+bool ErroDoSistemaE(const ErroBanco& e, long posix, std::initializer_list<long> windows,
+                    std::initializer_list<const char*> textos) {
+    if (!e.Sistema())
         return false;
-    const ErroDoSistema s = *e.Sistema();
-    // ENOENT; ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND (a Windows server).
-    return (s.tipo == isc_arg_unix && s.codigo == 2) ||
-           (s.tipo == isc_arg_win32 && (s.codigo == 2 || s.codigo == 3));
+    const ErroDoSistema& s = *e.Sistema();
+    if (s.tipo == isc_arg_unix)
+        return s.codigo == posix;
+    if (s.tipo == isc_arg_win32)
+        return std::find(windows.begin(), windows.end(), s.codigo) != windows.end();
+    for (const char* texto : textos)
+        if (s.texto.find(texto) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool ArquivoInexistente(const ErroBanco& e) {
+    // ENOENT; ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND.
+    return e.Contem(isc_io_open_err) &&
+           ErroDoSistemaE(e, 2, {2, 3},
+                          {"No such file or directory", "cannot find the file", "cannot find the path",
+                           "não pode encontrar o arquivo", "não pode encontrar o caminho"});
 }
 
 bool NaoEhBanco(const ErroBanco& e) {
     if (e.Contem(isc_bad_db_format))
         return true;
-    // A file shorter than a database's first page, or a folder.
+    // A file shorter than a database's first page, or a folder (EISDIR).
     if (e.Contem(isc_io_error) && e.Contem(isc_random))
         return true;
-    return e.Contem(isc_io_read_err) && e.Sistema() && e.Sistema()->tipo == isc_arg_unix &&
-           e.Sistema()->codigo == 21; // EISDIR
+    return e.Contem(isc_io_read_err) && ErroDoSistemaE(e, 21, {}, {"Is a directory"});
 }
 
 std::string DeOndeVeioASenha(const Acesso& acesso) {
@@ -119,7 +135,9 @@ CausaEAcao CausaDaConexao(const std::exception& falha, const Conexao& conexao, c
                 "abra-o com o servidor da versão dele, ou converta-o com gbak."};
     if (e->Contem(isc_io_open_err))
         return {"o arquivo não pôde ser aberto" + onde,
-                "confira as permissões do arquivo e se outro programa o mantém aberto."};
+                "confira o caminho em " + noCaminho +
+                    ", as permissões do arquivo e se outro programa o "
+                    "mantém aberto."};
     return {"o banco recusou a conexão", "confira " + noCaminho + " e se o banco abre com o isql."};
 }
 

@@ -8,11 +8,13 @@
 
 namespace vardelo {
 
-// The operating system's error a status vector carried: its kind (isc_arg_unix or isc_arg_win32)
-// and the system's own code (errno, GetLastError).
+// The operating system's error a status vector carried: its kind and the system's own code
+// (isc_arg_unix: errno; isc_arg_win32: GetLastError), or, from a server, which sends the
+// error already put into words, its text (isc_arg_interpreted, code 0).
 struct ErroDoSistema {
     long tipo;
     long codigo;
+    std::string texto;
 };
 
 // A refusal by a database: the client library's status texts, its SQL code and engine codes.

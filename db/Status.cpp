@@ -23,7 +23,12 @@ std::vector<long> Codigos(const ISC_STATUS* s, std::optional<ErroDoSistema>& sis
         case isc_arg_unix:
         case isc_arg_win32:
             if (!sistema)
-                sistema = ErroDoSistema{static_cast<long>(s[0]), static_cast<long>(s[1])};
+                sistema = ErroDoSistema{static_cast<long>(s[0]), static_cast<long>(s[1]), {}};
+            s += 2;
+            break;
+        case isc_arg_interpreted:
+            if (!sistema)
+                sistema = ErroDoSistema{isc_arg_interpreted, 0, DeAnsi(reinterpret_cast<const char*>(s[1]))};
             s += 2;
             break;
         case isc_arg_cstring:

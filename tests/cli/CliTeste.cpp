@@ -83,6 +83,12 @@ std::string LeTexto(const fs::path& arquivo) {
 
 using Ambiente = std::map<std::string, std::optional<std::string>>;
 
+// A database file's name on the test server, with the port of the run's own server when it has one.
+std::string NomeNoServidor(const ServidorTeste& servidor, const fs::path& arquivo) {
+    const char* porta = std::getenv("VARDELO_TESTE_PORTA");
+    return servidor.servidor + (porta ? std::string("/") + porta : std::string()) + ":" + arquivo.string();
+}
+
 // A suite folder with both databases and their settings files; the databases are files of this
 // machine opened directly, or, given a server, files of the server reached through it.
 class Instalacao {
@@ -99,9 +105,9 @@ public:
         if (servidor) {
             pastaServidor.emplace(servidor->pasta);
             zirel = std::make_unique<BancoTeste>(
-                servidor->servidor + ":" + (pastaServidor->Caminho() / "zirel.fdb").string(), z, acesso);
+                NomeNoServidor(*servidor, pastaServidor->Caminho() / "zirel.fdb"), z, acesso);
             financeiro = std::make_unique<BancoTeste>(
-                servidor->servidor + ":" + (pastaServidor->Caminho() / "financeiro.fdb").string(), f, acesso);
+                NomeNoServidor(*servidor, pastaServidor->Caminho() / "financeiro.fdb"), f, acesso);
         } else {
             zirel = std::make_unique<BancoTeste>(Banco("Zirel Quenlo"), z);
             financeiro = std::make_unique<BancoTeste>(Banco("Zirel Financeiro"), f);
