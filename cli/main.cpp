@@ -138,8 +138,10 @@ int Executa(const Opcoes& opcoes) {
 
     const std::optional<Acesso> acesso =
         LeAcesso(opcoes, EntradaEhTerminal() ? PerguntaSenha(PerguntaNoTerminal) : PerguntaSenha());
-    if (!acesso)
+    if (!acesso) {
+        Erro("interrompido antes de conectar.");
         return kInterrompido;
+    }
 
     CarregaBibliotecaCliente();
     Componentes componentes(acesso->credenciais);

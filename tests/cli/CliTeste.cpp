@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #ifndef VARDELO_CLI
@@ -636,6 +637,30 @@ TEST(Cli, OpcoesInvalidas) {
     EXPECT_EQ(exemplos, 2) << ajuda.saida;
 }
 
+// A pseudo-terminal: vardelo-cli reads the slave side as its standard input; the master side
+// types and shows what the terminal would display.
+struct Terminal {
+    int mestre = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int escravo = mestre >= 0 && grantpt(mestre) == 0 && unlockpt(mestre) == 0
+                      ? open(ptsname(mestre), O_RDWR | O_NOCTTY | O_CLOEXEC)
+                      : -1;
+    ~Terminal() {
+        if (escravo >= 0)
+            close(escravo);
+        if (mestre >= 0)
+            close(mestre);
+    }
+    // Everything the terminal has displayed so far.
+    std::string Tela() const {
+        fcntl(mestre, F_SETFL, O_NONBLOCK);
+        std::string tela;
+        char buffer[256];
+        for (ssize_t n; (n = read(mestre, buffer, sizeof buffer)) > 0;)
+            tela.append(buffer, static_cast<size_t>(n));
+        return tela;
+    }
+};
+
 // The password reaches the databases from a file (before ISC_PASSWORD), from ISC_PASSWORD, or
 // typed at a terminal with the echo off. Through a server a wrong password would be refused,
 // so there a finished run shows the password was the one given.
@@ -655,37 +680,47 @@ TEST(Cli, SenhaDeCadaOrigem) {
         const Resultado r = inst.Roda({"--simular"});
         EXPECT_EQ(r.codigo, 0) << r.erros;
     }
-    {
-        SCOPED_TRACE("terminal");
-        const int mestre = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(mestre, 0);
-        ASSERT_EQ(grantpt(mestre), 0);
-        ASSERT_EQ(unlockpt(mestre), 0);
-        const int escravo = open(ptsname(mestre), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(escravo, 0);
-        bool digitada = false;
+    // A preview run with ISC_PASSWORD unset and a terminal as standard input; `naPergunta` acts
+    // once the password is asked for.
+    auto comTerminal = [&](Terminal& terminal, const std::function<void(int pid)>& naPergunta) {
+        bool perguntou = false;
         const Resultado r = inst.Roda(
             {"--simular"},
-            [&](const std::string& erros, int) {
-                if (!digitada && erros.find("Senha do usuário " + inst.acesso.usuario + " no banco: ") !=
-                                     std::string::npos) {
-                    const std::string linha = senha + "\n";
-                    EXPECT_EQ(write(mestre, linha.data(), linha.size()), static_cast<ssize_t>(linha.size()));
-                    digitada = true;
+            [&](const std::string& erros, int pid) {
+                if (!perguntou && erros.find("Senha do usuário " + inst.acesso.usuario + " no banco: ") !=
+                                      std::string::npos) {
+                    naPergunta(pid);
+                    perguntou = true;
                 }
             },
-            {{"ISC_PASSWORD", std::nullopt}}, escravo);
-        close(escravo);
-        EXPECT_TRUE(digitada) << r.erros;
+            {{"ISC_PASSWORD", std::nullopt}}, terminal.escravo);
+        EXPECT_TRUE(perguntou) << r.erros;
+        return r;
+    };
+    {
+        SCOPED_TRACE("terminal");
+        Terminal terminal;
+        ASSERT_GE(terminal.escravo, 0);
+        const Resultado r = comTerminal(terminal, [&](int) {
+            const std::string linha = senha + "\n";
+            EXPECT_EQ(write(terminal.mestre, linha.data(), linha.size()), static_cast<ssize_t>(linha.size()));
+        });
         EXPECT_EQ(r.codigo, 0) << r.erros;
         // What the terminal showed: no echo of what was typed.
-        fcntl(mestre, F_SETFL, O_NONBLOCK);
-        std::string tela;
-        char buffer[256];
-        for (ssize_t n; (n = read(mestre, buffer, sizeof buffer)) > 0;)
-            tela.append(buffer, static_cast<size_t>(n));
-        close(mestre);
-        EXPECT_EQ(tela.find(senha), std::string::npos) << "the password was echoed";
+        EXPECT_EQ(terminal.Tela().find(senha), std::string::npos) << "the password was echoed";
+    }
+    {
+        SCOPED_TRACE("Ctrl-C na pergunta");
+        Terminal terminal;
+        ASSERT_GE(terminal.escravo, 0);
+        const Resultado r = comTerminal(terminal, [](int pid) { kill(pid, SIGINT); });
+        EXPECT_EQ(r.codigo, 130) << r.erros;
+        EXPECT_NE(r.erros.find("vardelo-cli: interrompido antes de conectar.\n"), std::string::npos)
+            << r.erros;
+        // The terminal is left as it was found: echoing.
+        termios modo{};
+        ASSERT_EQ(tcgetattr(terminal.escravo, &modo), 0);
+        EXPECT_TRUE(modo.c_lflag & ECHO);
     }
 }
 
