@@ -1,8 +1,19 @@
 #include "Argumentos.h"
 
+#include "Sugestao.h"
+
 namespace vardelo::cli {
 
 namespace {
+
+const std::vector<std::string> kOpcoes{"--sistema", "--pasta",         "--simular", "--relatorio",
+                                       "--usuario", "--senha-arquivo", "--help"};
+
+// "; você quis dizer X?" when a known word is close to the typed one.
+std::string Sugere(const std::string& digitado, const std::vector<std::string>& conhecidas) {
+    const auto sugestao = MaisParecida(digitado, conhecidas);
+    return sugestao ? "; você quis dizer " + *sugestao + "?" : "";
+}
 
 Sistema LeSistema(const std::string& valor) {
     if (valor == "quenlo")
@@ -11,7 +22,9 @@ Sistema LeSistema(const std::string& valor) {
         return Sistema::Financeiro;
     if (valor == "integrado")
         return Sistema::Integrado;
-    throw ErroUso{"sistema desconhecido: '" + valor + "' (use quenlo, financeiro ou integrado)"};
+    const std::string sugestao = Sugere(valor, {"quenlo", "financeiro", "integrado"});
+    throw ErroUso{"sistema desconhecido: '" + valor + "'" +
+                  (sugestao.empty() ? " (use quenlo, financeiro ou integrado)" : sugestao)};
 }
 
 } // namespace
@@ -57,10 +70,25 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
             if (arquivo.empty())
                 throw ErroUso{"a opção --relatorio pede um arquivo"};
             opcoes.relatorio = std::filesystem::path(arquivo);
+        } else if (nome == "--usuario") {
+            const std::string usuario = pedeValor();
+            if (usuario.empty())
+                throw ErroUso{"a opção --usuario pede um nome de usuário"};
+            opcoes.usuario = usuario;
+        } else if (nome == "--senha-arquivo") {
+            const std::string arquivo = pedeValor();
+            if (arquivo.empty())
+                throw ErroUso{"a opção --senha-arquivo pede um arquivo"};
+            opcoes.senhaArquivo = std::filesystem::path(arquivo);
+        } else if (nome == "--senha" || nome == "--password") {
+            // Whatever follows is never read: a password on the command line shows in the
+            // process list.
+            throw ErroUso{"a senha não é aceita na linha de comando (apareceria na lista de processos); "
+                          "use --senha-arquivo ARQUIVO ou ISC_PASSWORD, ou digite-a quando pedida"};
         } else if (nome.rfind("-", 0) == 0) {
-            throw ErroUso{"opção desconhecida: " + nome};
+            throw ErroUso{"opção desconhecida: " + nome + Sugere(nome, kOpcoes)};
         } else {
-            throw ErroUso{"argumento inesperado: " + nome};
+            throw ErroUso{"argumento inesperado: " + nome + Sugere(nome, kOpcoes)};
         }
     }
     return opcoes;
@@ -68,20 +96,33 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
 
 const char* TextoAjuda() {
     return "Uso: vardelo-cli [--sistema quenlo|financeiro|integrado] [--pasta PASTA] [--simular]\n"
-           "                 [--relatorio ARQUIVO.csv]\n"
+           "                 [--relatorio ARQUIVO.csv] [--usuario USUARIO] [--senha-arquivo ARQUIVO]\n"
            "\n"
-           "Unifica os clientes duplicados (mesmo CNPJ/CPF) das bases do Zirel.\n"
+           "Unifica os clientes duplicados (mesmo CNPJ/CPF) das bases do Zirel. Em cada grupo fica\n"
+           "o registro de MAIOR CÓDIGO; o que apontava para os outros passa a apontar para ele, e os\n"
+           "outros são excluídos. Não há como desfazer: antes de unificar, faça uma cópia de\n"
+           "segurança das bases (gbak) com o Zirel fechado e rode a simulação (--simular).\n"
            "\n"
-           "  --sistema S          quenlo (base de clientes), financeiro (base financeira) ou\n"
-           "                       integrado (as duas, ligadas; padrão)\n"
-           "  --pasta PASTA        pasta da suíte, com \"Zirel Quenlo/BaseZirel.ini\" e\n"
-           "                       \"Zirel Financeiro/BaseZirel.ini\" (padrão: a pasta do programa)\n"
-           "  --simular            mostra o que a unificação faria, linha por linha, e desfaz tudo\n"
-           "  --relatorio ARQUIVO  grava as duplicatas em CSV (uma linha por duplicata)\n"
-           "  --sem-verificacao    não conta as referências soltas antes e depois\n"
-           "  --help               mostra este texto\n"
+           "  --sistema S            quenlo (base de clientes), financeiro (base financeira) ou\n"
+           "                         integrado (as duas, ligadas; padrão)\n"
+           "  --pasta PASTA          pasta da suíte, com \"Zirel Quenlo/BaseZirel.ini\" e\n"
+           "                         \"Zirel Financeiro/BaseZirel.ini\" (padrão: a pasta do programa)\n"
+           "  --simular              mostra o que a unificação faria, linha por linha, e desfaz tudo\n"
+           "  --relatorio ARQUIVO    grava as duplicatas em CSV (uma linha por duplicata)\n"
+           "  --usuario USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA)\n"
+           "  --senha-arquivo ARQ    lê a senha do banco da primeira linha de ARQ\n"
+           "  --sem-verificacao      não conta as referências soltas antes e depois\n"
+           "  --help                 mostra este texto\n"
            "\n"
-           "Usuário e senha do banco: variáveis ISC_USER (padrão SYSDBA) e ISC_PASSWORD.\n"
+           "Senha do banco: a de --senha-arquivo, senão a variável ISC_PASSWORD, senão é pedida\n"
+           "no terminal, sem eco. Ela nunca é aceita na linha de comando.\n"
+           "\n"
+           "Exemplos:\n"
+           "  1. Ver antes o que seria feito, sem gravar nada:\n"
+           "       vardelo-cli --pasta C:\\Zirel --simular --relatorio previa.csv\n"
+           "  2. Depois da cópia de segurança, unificar as duas bases:\n"
+           "       vardelo-cli --pasta C:\\Zirel --sistema integrado --senha-arquivo senha.txt\n"
+           "\n"
            "Ctrl-C para depois da duplicata em andamento; o que já foi feito é gravado\n"
            "(na simulação, desfeito).\n"
            "Saída: 0 sucesso, 1 falha, 2 uso incorreto, 130 interrompido.\n";

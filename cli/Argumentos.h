@@ -18,6 +18,8 @@ struct Opcoes {
     bool simular = false;
     bool verificar = true; // count dangling references before and after
     std::optional<std::filesystem::path> relatorio;
+    std::optional<std::string> usuario;                // the database user; default ISC_USER, else SYSDBA
+    std::optional<std::filesystem::path> senhaArquivo; // the password is the file's first line
     bool ajuda = false;
 };
 

@@ -102,19 +102,28 @@ std::vector<DocumentoInvalido> DigitosErrados(const std::vector<Ocorrencia>& oco
     return saida;
 }
 
-std::vector<Ocorrencia> LeDocumentos(Conexao& conexao, const std::string& tabela,
-                                     const std::string& colunaCodigo, const std::string& colunaDocumento) {
+std::vector<std::pair<int32_t, std::string>> LeTextos(Conexao& conexao, const std::string& tabela,
+                                                      const std::string& colunaCodigo,
+                                                      const std::string& colunaTexto) {
     // Fixed texts: the table and column names come from the tool itself, never from input.
-    Consulta consulta("Q_Documentos", conexao,
-                      {"SELECT " + colunaCodigo + ", " + colunaDocumento + " FROM " + tabela,
-                       "WHERE " + colunaDocumento + " <> ''", "ORDER BY " + colunaCodigo},
-                      {{colunaCodigo, TipoCampo::Inteiro}, {colunaDocumento, TipoCampo::Texto, 255}});
+    Consulta consulta("Q_Textos", conexao,
+                      {"SELECT " + colunaCodigo + ", " + colunaTexto + " FROM " + tabela,
+                       "WHERE " + colunaTexto + " <> ''", "ORDER BY " + colunaCodigo},
+                      {{colunaCodigo, TipoCampo::Inteiro}, {colunaTexto, TipoCampo::Texto, 32765}});
     consulta.Open();
     consulta.FetchAll();
-    std::vector<Ocorrencia> saida;
+    std::vector<std::pair<int32_t, std::string>> saida;
     for (consulta.First(); !consulta.Eof(); consulta.Next())
-        saida.push_back({consulta.Documento(colunaDocumento), consulta.Codigo(colunaCodigo)});
+        saida.emplace_back(consulta.Codigo(colunaCodigo), consulta.Documento(colunaTexto));
     consulta.Close();
+    return saida;
+}
+
+std::vector<Ocorrencia> LeDocumentos(Conexao& conexao, const std::string& tabela,
+                                     const std::string& colunaCodigo, const std::string& colunaDocumento) {
+    std::vector<Ocorrencia> saida;
+    for (auto& [codigo, documento] : LeTextos(conexao, tabela, colunaCodigo, colunaDocumento))
+        saida.push_back({std::move(documento), codigo});
     return saida;
 }
 

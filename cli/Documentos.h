@@ -39,8 +39,13 @@ struct DocumentoInvalido {
 };
 std::vector<DocumentoInvalido> DigitosErrados(const std::vector<Ocorrencia>& ocorrencias);
 
-// Every non-empty document number of a table, read with a plain query on the connection's
-// current transaction.
+// The code and text of every row of a table whose text column is not empty, in code order,
+// read with a plain query on the connection's current transaction.
+std::vector<std::pair<int32_t, std::string>> LeTextos(Conexao& conexao, const std::string& tabela,
+                                                      const std::string& colunaCodigo,
+                                                      const std::string& colunaTexto);
+
+// Every non-empty document number of a table, as above.
 std::vector<Ocorrencia> LeDocumentos(Conexao& conexao, const std::string& tabela,
                                      const std::string& colunaCodigo, const std::string& colunaDocumento);
 

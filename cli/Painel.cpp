@@ -44,7 +44,9 @@ void Painel::ApagaBarra() {
 void Painel::DefineStatus(const std::string& texto) {
     status_ = texto;
     ApagaBarra();
-    std::fprintf(saida_, "%s\n", ParaTerminal(texto).c_str());
+    const bool fim = texto.rfind("Processo finalizado com sucesso!", 0) == 0;
+    const std::string linha = previa_ && fim ? relatorio_.FimDaPrevia() : ParaTerminal(texto);
+    std::fprintf(saida_, "%s\n", linha.c_str());
     std::fflush(saida_);
     DesenhaBarra(true);
 }
@@ -90,7 +92,7 @@ void Painel::DesenhaBarra(bool forcar) {
 void Painel::Mensagem(const std::string& texto) {
     mensagens_.push_back(texto);
     ApagaBarra();
-    std::fprintf(saida_, "%s\n", ParaTerminal(texto).c_str());
+    std::fprintf(saida_, "vardelo-cli: %s\n", ParaTerminal(texto).c_str());
     std::fflush(saida_);
 }
 

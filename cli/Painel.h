@@ -34,6 +34,9 @@ public:
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) override;
     bool InterrupcaoPedida() override;
 
+    // In a preview the run's closing status is replaced by the preview's own words.
+    void DefinePrevia(bool previa) { previa_ = previa; }
+
     const std::string& UltimoStatus() const { return status_; }
     const std::vector<std::string>& Mensagens() const { return mensagens_; }
     // Removes the bar, leaving the cursor at the start of an empty line.
@@ -51,6 +54,7 @@ private:
     std::string status_;
     std::vector<std::string> mensagens_;
     bool barraVisivel_ = false;
+    bool previa_ = false;
     std::chrono::steady_clock::time_point inicio_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point ultimoDesenho_{};
 };

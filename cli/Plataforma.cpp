@@ -23,6 +23,14 @@ namespace {
 std::atomic<bool> interrupcao{false};
 std::atomic<int> protegidos{0};
 
+bool EhTerminal(std::FILE* arquivo) {
+#ifdef _WIN32
+    return _isatty(_fileno(arquivo)) != 0;
+#else
+    return isatty(fileno(arquivo)) != 0;
+#endif
+}
+
 #ifdef _WIN32
 BOOL WINAPI AoControle(DWORD tipo) {
     if (tipo != CTRL_C_EVENT && tipo != CTRL_BREAK_EVENT)
@@ -57,11 +65,11 @@ std::filesystem::path PastaDoExecutavel() {
 }
 
 bool ErroEhTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(fileno(stderr)) != 0;
-#endif
+    return EhTerminal(stderr);
+}
+
+bool EntradaEhTerminal() {
+    return EhTerminal(stdin);
 }
 
 void InstalaInterrupcao() {

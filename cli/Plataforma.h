@@ -8,8 +8,9 @@ namespace vardelo::cli {
 // The folder of the running executable.
 std::filesystem::path PastaDoExecutavel();
 
-// True when standard error is a terminal.
+// True when standard error / standard input is a terminal.
 bool ErroEhTerminal();
+bool EntradaEhTerminal();
 
 // Ctrl-C (SIGINT, SIGTERM or SIGHUP; the console's Ctrl-C/Ctrl-Break on Windows) only raises a flag the
 // run polls between duplicates; a second one ends the process at once (nothing pending is

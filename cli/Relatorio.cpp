@@ -126,17 +126,31 @@ std::vector<std::string> Relatorio::Tabelas() const {
     return tabelas;
 }
 
+void Relatorio::DefineNomes(std::map<int32_t, std::string> clientes, std::map<int32_t, std::string> pessoas) {
+    nomesClientes_ = std::move(clientes);
+    nomesPessoas_ = std::move(pessoas);
+}
+
+std::string Relatorio::ComNome(int32_t codigo, bool pessoa) const {
+    const auto& nomes = pessoa ? nomesPessoas_ : nomesClientes_;
+    std::string texto = std::to_string(codigo);
+    if (auto it = nomes.find(codigo); it != nomes.end() && !it->second.empty())
+        texto += " \"" + it->second + "\"";
+    return texto;
+}
+
 void Relatorio::Escreve(std::ostream& saida) const {
     const bool integrado = sistema_ == Sistema::Integrado;
+    const bool pessoas = sistema_ == Sistema::Financeiro;
     for (const GrupoFeito& g : grupos_) {
-        saida << "Grupo " << g.documento << ": sobrevivente " << g.sobrevivente;
+        saida << "Grupo " << g.documento << ": sobrevivente " << ComNome(g.sobrevivente, pessoas);
         if (integrado)
-            saida << " (financeiro " << g.sobreviventeFinanceiro << ")";
+            saida << " (financeiro " << ComNome(g.sobreviventeFinanceiro, true) << ")";
         saida << "\n";
         for (const DuplicataFeita& d : g.duplicatas) {
-            saida << "  duplicata " << d.codigo;
+            saida << "  duplicata " << ComNome(d.codigo, pessoas);
             if (integrado) {
-                saida << " (financeiro " << d.financeiro << ")";
+                saida << " (financeiro " << ComNome(d.financeiro, true) << ")";
                 saida << TextoMotivo(d.motivo);
             }
             if (d.desfeita)
@@ -149,6 +163,17 @@ void Relatorio::Escreve(std::ostream& saida) const {
         }
     }
     EscreveTotais(saida);
+}
+
+std::string Relatorio::FimDaPrevia() const {
+    const int duplicatas = DuplicatasCompletas();
+    const size_t grupos = grupos_.size();
+    if (duplicatas == 0)
+        return "Simulação concluída: nenhuma duplicata a unificar. Nada foi gravado.";
+    return "Simulação concluída: " + std::to_string(duplicatas) +
+           (duplicatas == 1 ? " duplicata" : " duplicatas") + " em " + std::to_string(grupos) +
+           (grupos == 1 ? " grupo" : " grupos") +
+           (duplicatas == 1 ? " seria unificada" : " seriam unificadas") + ". Nada foi gravado.";
 }
 
 void Relatorio::EscreveTotais(std::ostream& saida) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -51,8 +52,13 @@ public:
     // Groups with at least one duplicate merged whole.
     int GruposTocados() const;
 
+    // Names shown next to the codes: of clients (CLI_NOME) and of persons (PES_NOME).
+    void DefineNomes(std::map<int32_t, std::string> clientes, std::map<int32_t, std::string> pessoas);
+
     // Per group and duplicate, the rows each statement changed; then the totals.
     void Escreve(std::ostream& saida) const;
+    // A preview's closing words: how many duplicates in how many groups would be merged.
+    std::string FimDaPrevia() const;
     void EscreveTotais(std::ostream& saida) const;
     // One CSV row per duplicate; raises std::runtime_error when the file cannot be written.
     void GravaCsv(const std::filesystem::path& arquivo) const;
@@ -63,8 +69,12 @@ public:
     static std::string Rotulo(const Rotina& rotina);
 
 private:
+    // The code, followed by its name in quotes when known.
+    std::string ComNome(int32_t codigo, bool pessoa) const;
+
     Sistema sistema_;
     std::vector<GrupoFeito> grupos_;
+    std::map<int32_t, std::string> nomesClientes_, nomesPessoas_;
 };
 
 } // namespace vardelo::cli

@@ -1,14 +1,15 @@
 // vardelo-cli: the merge runs of the window, driven from a terminal, with an exact preview.
 #include "Argumentos.h"
-#include "ArquivoIni.h"
 #include "BibliotecaCliente.h"
 #include "Catalogo.h"
 #include "ConectaBase.h"
+#include "Diagnostico.h"
 #include "Documentos.h"
 #include "Erros.h"
 #include "Painel.h"
 #include "Plataforma.h"
 #include "Relatorio.h"
+#include "Senha.h"
 #include "Unificacao.h"
 #include "Verificacao.h"
 
@@ -38,8 +39,19 @@ std::string TextoDeErro(const std::string& mensagem) {
     return texto;
 }
 
+// A runtime error: the program's name before its first line, its further lines indented.
 void Erro(const std::string& texto) {
-    std::fprintf(stderr, "%s\n", texto.c_str());
+    std::string linhas;
+    for (char c : texto)
+        linhas += c == '\n' ? std::string("\n  ") : std::string(1, c);
+    std::fprintf(stderr, "vardelo-cli: %s\n", linhas.c_str());
+    std::fflush(stderr);
+}
+
+// Lines that go on explaining an error already shown.
+void Explica(const std::vector<std::string>& linhas) {
+    for (const std::string& linha : linhas)
+        std::fprintf(stderr, "%s\n", linha.c_str());
     std::fflush(stderr);
 }
 
@@ -141,6 +153,20 @@ std::string Contagem(int n, const char* singular, const char* plural) {
     return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
+// Names for the preview's lines, read after its rollback, when every row is there again.
+void LeNomes(Componentes& c, Sistema sistema, Relatorio& relatorio) {
+    auto nomes = [](Conexao& conexao, const char* tabela, const char* codigo, const char* nome) {
+        const auto lidos = LeTextos(conexao, tabela, codigo, nome);
+        return std::map<int32_t, std::string>(lidos.begin(), lidos.end());
+    };
+    std::map<int32_t, std::string> clientes, pessoas;
+    if (sistema != Sistema::Financeiro && c.DB_Zirel.Aberta())
+        clientes = nomes(c.DB_Zirel, "TB_Clientes", "CLI_CODIGO", "CLI_NOME");
+    if (sistema != Sistema::Quenlo && c.DB_Financeiro.Aberta())
+        pessoas = nomes(c.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", "PES_NOME");
+    relatorio.DefineNomes(std::move(clientes), std::move(pessoas));
+}
+
 int Executa(const Opcoes& opcoes) {
     const fs::path pasta = opcoes.pasta ? *opcoes.pasta : PastaDoExecutavel();
     for (const char* sistema : PastasDoSistema(opcoes.sistema)) {
@@ -148,12 +174,21 @@ int Executa(const Opcoes& opcoes) {
         std::error_code erro;
         if (!fs::is_regular_file(ini, erro)) {
             Erro("Arquivo de configuração não encontrado: " + ini.string());
+            Explica({"  O que fazer: confira a pasta da suíte (--pasta); nela deve haver \"" +
+                     std::string(sistema) + "/BaseZirel.ini\"."});
             return kFalha;
         }
     }
 
+    const std::optional<Acesso> acesso =
+        LeAcesso(opcoes, EntradaEhTerminal() ? PerguntaSenha(PerguntaNoTerminal) : PerguntaSenha());
+    if (!acesso) {
+        Erro("interrompido antes de conectar.");
+        return kInterrompido;
+    }
+
     CarregaBibliotecaCliente();
-    Componentes componentes(Credenciais::DoAmbiente());
+    Componentes componentes(acesso->credenciais);
     if (opcoes.simular) {
         // Before anything connects: every close, the connect step's included, rolls back.
         componentes.DB_Zirel.DefineAcaoPadrao(AcaoPadrao::Rollback);
@@ -161,12 +196,13 @@ int Executa(const Opcoes& opcoes) {
     }
     Relatorio relatorio(opcoes.sistema);
     Painel painel(relatorio, ErroEhTerminal(), InterrupcaoRecebida);
+    painel.DefinePrevia(opcoes.simular);
     Unificador unificador(componentes, painel, [pasta] { return pasta; });
     unificador.DefineConfirmacaoNoFim(!opcoes.simular);
     unificador.DefineGuardaFim([] { return std::make_shared<FimProtegido>(); });
 
     enum class Fim { Concluido, SemConexao, Interrompido, Falhou } fim = Fim::SemConexao;
-    std::string falha;
+    std::vector<std::string> falha; // where the run stopped and why
     std::string sistemaSemConexao;
     int grupos = 0;
     Soltas antes;
@@ -191,7 +227,7 @@ int Executa(const Opcoes& opcoes) {
         fim = Fim::Falhou;
     } catch (const std::exception& e) {
         fim = Fim::Falhou;
-        falha = TextoDeErro(e.what());
+        falha = ExplicaFalha(e, relatorio, opcoes.sistema, opcoes.simular);
     }
     painel.ApagaBarra();
 
@@ -213,12 +249,19 @@ int Executa(const Opcoes& opcoes) {
         if (verificado && fim != Fim::SemConexao)
             verifica();
         componentes.DesfazPendentes();
+        if (fim != Fim::SemConexao) {
+            try {
+                LeNomes(componentes, opcoes.sistema, relatorio);
+            } catch (const std::exception& e) {
+                Erro("não foi possível ler os nomes: " + TextoDeErro(e.what()));
+            }
+        }
         relatorio.Escreve(std::cout);
         if (fim != Fim::SemConexao) {
             try {
                 Avisos(componentes, opcoes.sistema, std::cout);
             } catch (const std::exception& e) {
-                Erro("Não foi possível ler os avisos: " + TextoDeErro(e.what()));
+                Erro("não foi possível ler os avisos: " + TextoDeErro(e.what()));
             }
             componentes.DesfazPendentes();
         }
@@ -273,26 +316,17 @@ int Executa(const Opcoes& opcoes) {
     switch (fim) {
     case Fim::Concluido:
         if (opcoes.simular)
-            std::cout << "\nSimulação concluída: " << painel.Maximo()
-                      << " grupo(s) seriam unificados. Nada foi gravado.\n";
+            std::cout << "\n" << relatorio.FimDaPrevia() << "\n";
         else
             std::cout << painel.UltimoStatus() << "\n";
         std::cout.flush();
         return status;
-    case Fim::SemConexao: {
-        // The connect step has shown its message; name the database it tried.
-        for (const char* sistema : PastasDoSistema(opcoes.sistema)) {
-            if (!sistemaSemConexao.empty() && sistemaSemConexao != sistema)
-                continue;
-            const fs::path ini = pasta / sistema / "BaseZirel.ini";
-            try {
-                Erro("  " + std::string(sistema) + ": CAMINHOLOCAL=" +
-                     LeValorIni(ini, "BANCO", "CAMINHOLOCAL") + " (" + ini.string() + ")");
-            } catch (...) {
-            }
-        }
+    case Fim::SemConexao:
+        // Under the connect step's message, why the connection it tried failed.
+        Explica(ExplicaConexao(componentes.DB_Zirel, pasta / "Zirel Quenlo" / "BaseZirel.ini", *acesso));
+        Explica(
+            ExplicaConexao(componentes.DB_Financeiro, pasta / "Zirel Financeiro" / "BaseZirel.ini", *acesso));
         return kFalha;
-    }
     case Fim::Interrompido:
         if (opcoes.simular)
             Erro("Simulação interrompida após " + std::to_string(grupos) + " grupo(s). Nada foi gravado.");
@@ -302,10 +336,10 @@ int Executa(const Opcoes& opcoes) {
                  std::to_string(painel.Maximo()) + ". Uma nova execução unifica o restante.");
         return status == kSucesso ? kInterrompido : status;
     case Fim::Falhou:
-        if (opcoes.simular && !falha.empty())
-            Erro("A unificação pararia aqui com a mensagem:");
-        if (!falha.empty())
-            Erro(falha);
+        if (!falha.empty()) {
+            Erro(falha.front());
+            Explica({falha.begin() + 1, falha.end()});
+        }
         if (opcoes.simular)
             Erro("Simulação: nada foi gravado.");
         return kFalha;

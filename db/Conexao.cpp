@@ -47,6 +47,16 @@ void Conexao::DefineGanchosAnexacao(std::function<void(Conexao&)> antes, std::fu
 void Conexao::Abre() {
     if (Aberta())
         return;
+    try {
+        Anexa();
+        falhaAoAbrir_ = nullptr;
+    } catch (...) {
+        falhaAoAbrir_ = std::current_exception();
+        throw;
+    }
+}
+
+void Conexao::Anexa() {
     if (cfg_.nomeBanco.empty())
         throw ErroCliente("Database name is missing");
     if (antesDeAnexar_)

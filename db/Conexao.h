@@ -8,6 +8,7 @@
 #include <ibase.h>
 
 #include <functional>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
 
     // Attaches with the current name and credentials and reads the database's dialect.
     void Abre();
+    // The failure of the last opening that failed, kept until an opening succeeds; a front end
+    // reads it to explain a connect step that returned false.
+    std::exception_ptr FalhaAoAbrir() const { return falhaAoAbrir_; }
     // Closes the queries, ends the transaction silently, detaches. A failed detach still
     // leaves the connection closed and is raised afterwards.
     void Fecha();
@@ -88,6 +92,7 @@ public:
     void Remove(RecursoConexao* recurso);
 
 private:
+    void Anexa();
     void FechaRecursos() noexcept;
     void Desanexa(ISC_STATUS* status) noexcept;
 
@@ -99,6 +104,7 @@ private:
     isc_db_handle banco_ = 0;
     vardelo::Transacao transacao_;
     std::vector<RecursoConexao*> recursos_;
+    std::exception_ptr falhaAoAbrir_;
 };
 
 // The connections of the client database (dialect 1) and of the financial database (dialect 3).

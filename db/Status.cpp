@@ -10,13 +10,25 @@ namespace vardelo {
 
 namespace {
 
-// The engine codes of the error part of a status vector, in order.
-std::vector<long> Codigos(const ISC_STATUS* s) {
+// The engine codes of the error part of a status vector, in order, and its first
+// operating-system error.
+std::vector<long> Codigos(const ISC_STATUS* s, std::optional<ErroDoSistema>& sistema) {
     std::vector<long> codigos;
     for (int i = 0; i < 40 && s[0] != isc_arg_end && s[0] != isc_arg_warning; ++i) {
         switch (s[0]) {
         case isc_arg_gds:
             codigos.push_back(static_cast<long>(s[1]));
+            s += 2;
+            break;
+        case isc_arg_unix:
+        case isc_arg_win32:
+            if (!sistema)
+                sistema = ErroDoSistema{static_cast<long>(s[0]), static_cast<long>(s[1]), {}};
+            s += 2;
+            break;
+        case isc_arg_interpreted:
+            if (!sistema)
+                sistema = ErroDoSistema{isc_arg_interpreted, 0, DeAnsi(reinterpret_cast<const char*>(s[1]))};
             s += 2;
             break;
         case isc_arg_cstring:
@@ -50,7 +62,9 @@ void Verifica(const ISC_STATUS* status) {
     if (!Falhou(status))
         return;
     const long codigoSql = Fb().sqlcode(status);
-    throw ErroBanco(TextoStatus(status), codigoSql, Codigos(status));
+    std::optional<ErroDoSistema> sistema;
+    std::vector<long> codigos = Codigos(status, sistema);
+    throw ErroBanco(TextoStatus(status), codigoSql, std::move(codigos), sistema);
 }
 
 } // namespace vardelo

@@ -1,14 +1,23 @@
-// vardelo-cli run as a process against real embedded databases.
+// vardelo-cli run as a process against real databases: embedded, and through the test server
+// where only a server shows the behaviour.
 #include "BancoTeste.h"
 #include "Processo.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
 
 #ifndef VARDELO_CLI
 #error "VARDELO_CLI must name the built vardelo-cli"
@@ -42,6 +51,11 @@ const Tabela kTabelas[] = {
     {"TB_ContasReceber", "CRC_CODIGO", "PES_CODIGO", true},
 };
 
+// A table whose key refers to clients and which the run does not repoint.
+const std::string kTabelaVisitas =
+    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER,"
+    " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))";
+
 // Table name -> key -> code column, as committed.
 using Foto = std::map<std::string, std::map<std::string, std::string>>;
 
@@ -63,18 +77,42 @@ std::vector<std::string> Linhas(const std::string& texto) {
     return linhas;
 }
 
-// A suite folder with both databases and their settings files.
+std::string LeTexto(const fs::path& arquivo) {
+    std::ifstream entrada(arquivo, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+}
+
+using Ambiente = std::map<std::string, std::optional<std::string>>;
+
+// A database file's name on the test server, with the port of the run's own server when it has one.
+std::string NomeNoServidor(const ServidorTeste& servidor, const fs::path& arquivo) {
+    const char* porta = std::getenv("VARDELO_TESTE_PORTA");
+    return servidor.servidor + (porta ? std::string("/") + porta : std::string()) + ":" + arquivo.string();
+}
+
+// A suite folder with both databases and their settings files; the databases are files of this
+// machine opened directly, or, given a server, files of the server reached through it.
 class Instalacao {
 public:
     explicit Instalacao(const std::vector<std::string>& scriptsZirel = {},
-                        const std::vector<std::string>& scriptsFinanceiro = {}, bool sementes = true) {
+                        const std::vector<std::string>& scriptsFinanceiro = {}, bool sementes = true,
+                        const std::optional<ServidorTeste>& servidor = std::nullopt)
+        : acesso(servidor ? servidor->credenciais : Credenciais{"SYSDBA", SenhaDaExecucao()}) {
         OpcoesBanco z = EsquemaZirel(), f = EsquemaFinanceiro();
         if (sementes) {
             z.scripts = {fs::path(VARDELO_DIR_FONTES) / "demo" / "sementes-zirel.sql"};
             f.scripts = {fs::path(VARDELO_DIR_FONTES) / "demo" / "sementes-financeiro.sql"};
         }
-        zirel = std::make_unique<BancoTeste>(Banco("Zirel Quenlo"), z);
-        financeiro = std::make_unique<BancoTeste>(Banco("Zirel Financeiro"), f);
+        if (servidor) {
+            pastaServidor.emplace(servidor->pasta);
+            zirel = std::make_unique<BancoTeste>(
+                NomeNoServidor(*servidor, pastaServidor->Caminho() / "zirel.fdb"), z, acesso);
+            financeiro = std::make_unique<BancoTeste>(
+                NomeNoServidor(*servidor, pastaServidor->Caminho() / "financeiro.fdb"), f, acesso);
+        } else {
+            zirel = std::make_unique<BancoTeste>(Banco("Zirel Quenlo"), z);
+            financeiro = std::make_unique<BancoTeste>(Banco("Zirel Financeiro"), f);
+        }
         for (const std::string& s : scriptsZirel)
             zirel->Executa(s);
         for (const std::string& s : scriptsFinanceiro)
@@ -83,14 +121,43 @@ public:
         EscreveIni(pasta / "Zirel Financeiro" / "BaseZirel.ini", financeiro->Nome());
     }
 
+    // Runs vardelo-cli on this suite folder with the credentials in ISC_USER/ISC_PASSWORD, less
+    // or more what `ambiente` changes. Every run also checks that no password it knows shows in
+    // the output, in a CSV report or in the process list.
     Resultado Roda(std::vector<std::string> argumentos,
-                   const std::function<void(const std::string&, int)>& aoLerErros = {}) {
+                   const std::function<void(const std::string&, int)>& aoLerErros = {},
+                   const Ambiente& ambiente = {}, int entrada = -1) {
         zirel->Desconecta();
         financeiro->Desconecta();
         argumentos.push_back("--pasta");
         argumentos.push_back(pasta.Caminho().string());
-        return ExecutaProcesso(VARDELO_CLI, argumentos,
-                               {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", SenhaDaExecucao()}}, aoLerErros);
+        Ambiente variaveis{{"ISC_USER", acesso.usuario}, {"ISC_PASSWORD", acesso.senha}};
+        for (const auto& [nome, valor] : ambiente)
+            variaveis[nome] = valor;
+        std::vector<std::string> senhas{acesso.senha};
+        senhas.insert(senhas.end(), outrasSenhas.begin(), outrasSenhas.end());
+        // The arguments as given, and as the process list showed them while it ran.
+        std::string linhasDeComando;
+        for (const std::string& a : argumentos)
+            linhasDeComando += a + " ";
+        const Resultado r = ExecutaProcesso(
+            VARDELO_CLI, argumentos, variaveis,
+            [&](const std::string& erros, int pid) {
+                linhasDeComando += LinhaDeComando(pid) + "\n";
+                if (aoLerErros)
+                    aoLerErros(erros, pid);
+            },
+            entrada);
+        for (const std::string& senha : senhas) {
+            EXPECT_EQ(r.saida.find(senha), std::string::npos) << "password in the output";
+            EXPECT_EQ(r.erros.find(senha), std::string::npos) << "password in the errors";
+            EXPECT_EQ(linhasDeComando.find(senha), std::string::npos) << "password in the process list";
+            for (const auto& arquivo : fs::directory_iterator(pasta.Caminho()))
+                if (arquivo.path().extension() == ".csv") {
+                    EXPECT_EQ(LeTexto(arquivo.path()).find(senha), std::string::npos) << arquivo.path();
+                }
+        }
+        return r;
     }
 
     Foto Fotografa() {
@@ -107,7 +174,10 @@ public:
         return foto;
     }
 
+    Credenciais acesso;                    // what the runs get in ISC_USER/ISC_PASSWORD
+    std::vector<std::string> outrasSenhas; // passwords a test gives otherwise (a file, a terminal)
     PastaTemporaria pasta;
+    std::optional<PastaTemporaria> pastaServidor;
     std::unique_ptr<BancoTeste> zirel, financeiro;
 
 private:
@@ -149,11 +219,6 @@ std::map<std::string, long> SomasCsv(const fs::path& arquivo, int& linhas) {
     return somas;
 }
 
-std::string LeTexto(const fs::path& arquivo) {
-    std::ifstream entrada(arquivo, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 // The preview's numbers are what the merge then changes, for every system choice, and the
@@ -177,7 +242,13 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
                                     std::to_string(caso.duplicatas) + " duplicatas"),
                   std::string::npos)
             << previa.saida;
-        EXPECT_NE(previa.saida.find("Nada foi gravado"), std::string::npos);
+        // The preview's own closing words, also where the merge's status lines would end.
+        const std::string fim = "Simulação concluída: " + std::to_string(caso.duplicatas) +
+                                " duplicatas em " + std::to_string(caso.grupos) +
+                                " grupos seriam unificadas. Nada foi gravado.\n";
+        EXPECT_NE(previa.saida.find("\n" + fim), std::string::npos) << previa.saida;
+        EXPECT_EQ(Linhas(previa.erros).back() + "\n", fim) << previa.erros;
+        EXPECT_EQ(previa.erros.find("Processo finalizado"), std::string::npos) << previa.erros;
         EXPECT_EQ(inst.Fotografa(), antes);
 
         const Resultado unificacao =
@@ -185,7 +256,8 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
         ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
         // The check of dangling references, what the databases now hold, then the final text.
         EXPECT_EQ(unificacao.saida, "Referências soltas (antes -> depois): 0 -> 0\nGravado nas bases: " +
-                                        std::to_string(caso.duplicatas) + " duplicatas unificada(s) por inteiro, em " +
+                                        std::to_string(caso.duplicatas) +
+                                        " duplicatas unificada(s) por inteiro, em " +
                                         std::to_string(caso.grupos) +
                                         " grupos.\nProcesso finalizado com sucesso! - Foram unificados " +
                                         std::to_string(caso.grupos) + " registros\n");
@@ -228,23 +300,38 @@ TEST(Cli, PreviaCumpreOQueDiz) {
                      "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF) VALUES (904, '11222333000100')"});
     const Resultado r = inst.Roda({"--simular"});
     ASSERT_EQ(r.codigo, 0) << r.erros;
-    EXPECT_NE(r.saida.find("Grupo 12345678000195: sobrevivente 33 (financeiro 5)\n"
-                           "  duplicata 17 (financeiro 5) - passos financeiros omitidos (mesma pessoa do sobrevivente)\n"),
-              std::string::npos)
+    // Each code with its name, the client's and the linked person's.
+    EXPECT_NE(
+        r.saida.find("Grupo 12345678000195: sobrevivente 33 \"Padaria Pão de Mel\" (financeiro 5 \"Padaria "
+                     "Pão de Mel\")\n"
+                     "  duplicata 17 \"Padaria Pão de Mel\" (financeiro 5 \"Padaria Pão de Mel\") - passos "
+                     "financeiros omitidos (mesma pessoa do sobrevivente)\n"),
+        std::string::npos)
+        << r.saida;
+    EXPECT_NE(
+        r.saida.find("Grupo 08346271913: sobrevivente 36 \"José Conceição da Silva\" (financeiro 40 \"José "
+                     "Conceição da Silva\")\n"
+                     "  duplicata 8 \"José Conceição da Silva\" (financeiro 12 \"José C. Silva\")\n"),
+        std::string::npos)
         << r.saida;
     auto secao = [&](const std::string& titulo) {
         const size_t inicio = r.saida.find(titulo);
         EXPECT_NE(inicio, std::string::npos) << titulo << "\n" << r.saida;
-        return inicio == std::string::npos ? "" : r.saida.substr(inicio, r.saida.find("\n\n", inicio) - inicio);
+        return inicio == std::string::npos ? ""
+                                           : r.saida.substr(inicio, r.saida.find("\n\n", inicio) - inicio);
     };
-    EXPECT_NE(secao("Não unificados").find("12345678000195 escrito de formas diferentes: \"12345678000195\" "
-                                           "(clientes 3, 17, 33); \"12.345.678/0001-95\" (cliente 25)"),
+    EXPECT_NE(secao("Não unificados")
+                  .find("12345678000195 escrito de formas diferentes: \"12345678000195\" "
+                        "(clientes 3, 17, 33); \"12.345.678/0001-95\" (cliente 25)"),
               std::string::npos);
-    EXPECT_NE(secao("Documentos genéricos").find("\"000.000.000-00\" (clientes 901, 902)"), std::string::npos);
-    EXPECT_NE(secao("Serão unificados, confira").find("11222333000100: CNPJ com dígitos verificadores errados "
-                                                      "(clientes 903, 904)"),
+    EXPECT_NE(secao("Documentos genéricos").find("\"000.000.000-00\" (clientes 901, 902)"),
               std::string::npos);
-    EXPECT_EQ(r.saida.find("Avisos"), std::string::npos) << "the demo schema has every index and no other key";
+    EXPECT_NE(secao("Serão unificados, confira")
+                  .find("11222333000100: CNPJ com dígitos verificadores errados "
+                        "(clientes 903, 904)"),
+              std::string::npos);
+    EXPECT_EQ(r.saida.find("Avisos"), std::string::npos)
+        << "the demo schema has every index and no other key";
 
     ASSERT_EQ(inst.Roda({}).codigo, 0);
     const Foto depois = inst.Fotografa();
@@ -259,11 +346,8 @@ TEST(Cli, PreviaCumpreOQueDiz) {
 // A key the run does not repoint refuses a duplicate's deletion: the preview meets the refusal
 // as the merge would, names the key and the missing index, and leaves nothing behind.
 TEST(Cli, ComandoRecusado) {
-    const std::vector<std::string> extras{
-        "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER,"
-        " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))",
-        "INSERT INTO TB_Visitas (VIS_CODIGO, CLI_CODIGO) VALUES (1, 17)", "DROP INDEX IX_MATERIAIS_CLI"};
-    Instalacao inst(extras);
+    Instalacao inst({kTabelaVisitas, "INSERT INTO TB_Visitas (VIS_CODIGO, CLI_CODIGO) VALUES (1, 17)",
+                     "DROP INDEX IX_MATERIAIS_CLI"});
     const Foto antes = inst.Fotografa();
 
     const Resultado previa = inst.Roda({"--simular"});
@@ -279,77 +363,403 @@ TEST(Cli, ComandoRecusado) {
     EXPECT_EQ(previa.saida.find("TB_CONTRATO.CLI_CODIGO sem índice"), std::string::npos);
     EXPECT_EQ(inst.Fotografa(), antes);
 
+    // The merge meets the same refusal; the duplicate before the refused one is kept whole,
+    // the refused one is undone.
     const Resultado unificacao = inst.Roda({});
     EXPECT_EQ(unificacao.codigo, 1);
-    const auto linhas = Linhas(unificacao.erros);
-    ASSERT_FALSE(linhas.empty());
-    EXPECT_NE(unificacao.erros.find("violation of FOREIGN KEY constraint \"FK_VISITAS_CLIENTE\""),
-              std::string::npos)
-        << unificacao.erros;
-    // The database's own text; no "." added after a ")".
-    EXPECT_EQ(linhas.back(), "Problematic key value is (\"CLI_CODIGO\" = 17)");
-    // The duplicate before the refused one is kept whole; the refused one is undone.
     EXPECT_NE(unificacao.saida.find("Gravado nas bases: "), std::string::npos) << unificacao.saida;
 }
 
-TEST(Cli, ConfiguracaoAusenteOuConexaoFalha) {
-    struct Caso {
-        const char* nome;
-        const char* sistema;
-        std::function<void(Instalacao&)> prepara;
-        const char* mensagem;
-    } casos[] = {
-        {"sem BaseZirel.ini do Quenlo", "integrado",
-         [](Instalacao& i) { fs::remove(i.pasta / "Zirel Quenlo" / "BaseZirel.ini"); },
-         "Arquivo de configuração não encontrado: "},
-        {"sem BaseZirel.ini do Financeiro", "financeiro",
-         [](Instalacao& i) { fs::remove(i.pasta / "Zirel Financeiro" / "BaseZirel.ini"); },
-         "Arquivo de configuração não encontrado: "},
-        {"banco financeiro inexistente", "integrado",
-         [](Instalacao& i) {
-             EscreveIni(i.pasta / "Zirel Financeiro" / "BaseZirel.ini",
-                        (i.pasta / "nada" / "NADA.FDB").string());
-         },
-         "Não foi possível conectar com a base de dados do Zirel Financeiro\n"},
-        {"banco do Quenlo inexistente", "quenlo",
-         [](Instalacao& i) {
-             EscreveIni(i.pasta / "Zirel Quenlo" / "BaseZirel.ini", (i.pasta / "nada" / "NADA.FDB").string());
-         },
-         "Não foi possível conectar com a base de dados do Zirel Quenlo\n"},
-    };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        Instalacao inst;
-        caso.prepara(inst);
-        const Foto antes = inst.Fotografa();
-        for (bool simular : {false, true}) {
-            std::vector<std::string> args{"--sistema", caso.sistema};
-            if (simular)
-                args.push_back("--simular");
-            const Resultado r = inst.Roda(args);
-            EXPECT_EQ(r.codigo, 1);
-            EXPECT_NE(r.erros.find(caso.mensagem), std::string::npos) << r.erros;
-            EXPECT_EQ(r.erros.find("Processo finalizado"), std::string::npos);
-        }
-        EXPECT_EQ(inst.Fotografa(), antes);
-    }
+// What a case changes before its runs.
+struct Ajuste {
+    std::vector<std::string> argumentos;
+    Ambiente ambiente;
+    int porta = 0;
+    std::unique_ptr<Conexao> outroPrograma; // keeps a change pending while vardelo-cli runs
+};
+
+// A failure vardelo-cli must explain: its texts on standard error, in this order, where
+// "{pasta}", "{porta}", "{usuario}" and "{parou}" ("parou", "pararia" in a preview) are filled in.
+struct CasoDeFalha {
+    const char* nome;
+    bool servidor; // only a server shows it
+    const char* sistema;
+    std::vector<std::string> scriptsZirel;
+    std::function<void(Instalacao&, Ajuste&)> prepara;
+    std::vector<std::string> esperado;
+    const char* ausente = nullptr; // never shown (a system that was not tried)
+    bool duranteAExecucao = false; // the merge starts and stops part-way
+};
+
+void PrintTo(const CasoDeFalha& caso, std::ostream* saida) {
+    *saida << caso.nome;
 }
 
+// A loopback port nothing listens on.
+int PortaLivre() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+    getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    close(s);
+    return ntohs(endereco.sin_port);
+}
+
+std::string Preenche(std::string texto, const std::map<std::string, std::string>& valores) {
+    for (const auto& [marca, valor] : valores)
+        for (size_t p = texto.find(marca); p != std::string::npos; p = texto.find(marca, p + valor.size()))
+            texto.replace(p, marca.size(), valor);
+    return texto;
+}
+
+const std::string kMensagemQuenlo =
+    "vardelo-cli: Não foi possível conectar com a base de dados do Zirel Quenlo\n";
+const std::string kMensagemFinanceiro =
+    "vardelo-cli: Não foi possível conectar com a base de dados do Zirel Financeiro\n";
+const std::string kIniQuenlo = "{pasta}/Zirel Quenlo/BaseZirel.ini";
+const std::string kIniFinanceiro = "{pasta}/Zirel Financeiro/BaseZirel.ini";
+
+const CasoDeFalha kFalhas[] = {
+    {"SemSenha",
+     true,
+     "quenlo",
+     {},
+     [](Instalacao&, Ajuste& a) { a.ambiente["ISC_PASSWORD"] = std::nullopt; },
+     {kMensagemQuenlo,
+      "  Firebird: ", "  Causa: login recusado: nenhuma senha foi dada para o usuário {usuario}.\n",
+      "  O que fazer: defina ISC_PASSWORD, use --senha-arquivo ARQUIVO ou rode o vardelo-cli num terminal "
+      "para "
+      "digitá-la.\n"}},
+    {"SenhaErrada",
+     true,
+     "financeiro",
+     {},
+     [](Instalacao& i, Ajuste& a) {
+         // The file wins over the right password in ISC_PASSWORD.
+         i.outrasSenhas.push_back(SenhaDaExecucao() + "-errada");
+         std::ofstream(i.pasta / "senha.txt", std::ios::binary) << i.outrasSenhas.back() << "\n";
+         a.argumentos = {"--senha-arquivo", (i.pasta / "senha.txt").string()};
+     },
+     {kMensagemFinanceiro, "  Firebird: ",
+      "  Causa: login recusado: o servidor não aceitou o usuário {usuario} com a senha do arquivo "
+      "{pasta}/senha.txt.\n",
+      "  O que fazer: confira ISC_USER/ISC_PASSWORD (ou --usuario/--senha-arquivo).\n"}},
+    {"ServidorForaDoAr",
+     false,
+     "integrado",
+     {},
+     [](Instalacao& i, Ajuste& a) {
+         a.porta = PortaLivre();
+         EscreveIni(i.pasta / "Zirel Financeiro" / "BaseZirel.ini",
+                    "127.0.0.1/" + std::to_string(a.porta) + ":" + (i.pasta / "f.fdb").string());
+     },
+     {kMensagemFinanceiro,
+      "  Banco: 127.0.0.1/{porta}:{pasta}/f.fdb (CAMINHOLOCAL de " + kIniFinanceiro + ")\n",
+      "  Firebird: Unable to complete network request to host \"127.0.0.1\"",
+      "  Causa: o servidor não responde em 127.0.0.1:{porta}.\n",
+      "  O que fazer: confira se o Firebird está rodando nesse computador e se o endereço em CAMINHOLOCAL "
+      "de " +
+          kIniFinanceiro + " está certo (nome, porta, firewall).\n"},
+     "do Zirel Quenlo"},
+    {"ArquivoInexistente",
+     false,
+     "integrado",
+     {},
+     [](Instalacao& i, Ajuste&) {
+         EscreveIni(i.pasta / "Zirel Quenlo" / "BaseZirel.ini", (i.pasta / "nada" / "NADA.FDB").string());
+     },
+     {kMensagemQuenlo, "  Banco: {pasta}/nada/NADA.FDB (CAMINHOLOCAL de " + kIniQuenlo + ")\n",
+      "  Firebird: I/O error during \"open\" operation for file \"{pasta}/nada/NADA.FDB\"\n",
+      "  Causa: arquivo não encontrado.\n",
+      "  O que fazer: confira o caminho em CAMINHOLOCAL de " + kIniQuenlo + ".\n"},
+     "Financeiro"},
+    {"ArquivoInexistenteNoServidor",
+     true,
+     "quenlo",
+     {},
+     [](Instalacao& i, Ajuste&) {
+         const std::string nome = i.zirel->Nome();
+         EscreveIni(i.pasta / "Zirel Quenlo" / "BaseZirel.ini",
+                    nome.substr(0, nome.rfind('/')) + "/NADA.FDB");
+     },
+     {kMensagemQuenlo, "  Firebird: I/O error during \"open\" operation",
+      "  Causa: arquivo não encontrado no servidor ",
+      "  O que fazer: confira o caminho em CAMINHOLOCAL de " + kIniQuenlo + ".\n"}},
+    {"ArquivoCsv",
+     false,
+     "financeiro",
+     {},
+     [](Instalacao& i, Ajuste&) {
+         std::ofstream(i.pasta / "pessoas.csv", std::ios::binary) << "codigo;nome\r\n1;Ana\r\n";
+         EscreveIni(i.pasta / "Zirel Financeiro" / "BaseZirel.ini", (i.pasta / "pessoas.csv").string());
+     },
+     {kMensagemFinanceiro, "  Firebird: ", "  Causa: o arquivo não é um banco de dados do Firebird.\n",
+      "  O que fazer: CAMINHOLOCAL de " + kIniFinanceiro +
+          " deve apontar para o banco (.FDB) do Zirel Financeiro.\n"}},
+    {"SemCaminhoLocal",
+     false,
+     "quenlo",
+     {},
+     [](Instalacao& i, Ajuste&) {
+         std::ofstream(i.pasta / "Zirel Quenlo" / "BaseZirel.ini", std::ios::binary)
+             << "[BANCO]\r\nCAMINHO=x\r\n";
+     },
+     {kMensagemQuenlo, "  Erro: Database name is missing\n",
+      "  Causa: não há CAMINHOLOCAL na seção [BANCO] de " + kIniQuenlo + " (ou ele está vazio).\n",
+      "  O que fazer: escreva em CAMINHOLOCAL o caminho do banco do Zirel Quenlo.\n"}},
+    {"SemBaseZirelDoQuenlo",
+     false,
+     "integrado",
+     {},
+     [](Instalacao& i, Ajuste&) { fs::remove(i.pasta / "Zirel Quenlo" / "BaseZirel.ini"); },
+     {"vardelo-cli: Arquivo de configuração não encontrado: " + kIniQuenlo + "\n",
+      "  O que fazer: confira a pasta da suíte (--pasta); nela deve haver \"Zirel "
+      "Quenlo/BaseZirel.ini\".\n"}},
+    {"SemBaseZirelDoFinanceiro",
+     false,
+     "financeiro",
+     {},
+     [](Instalacao& i, Ajuste&) { fs::remove(i.pasta / "Zirel Financeiro" / "BaseZirel.ini"); },
+     {"vardelo-cli: Arquivo de configuração não encontrado: " + kIniFinanceiro + "\n",
+      "  O que fazer: confira a pasta da suíte (--pasta); nela deve haver \"Zirel "
+      "Financeiro/BaseZirel.ini\".\n"}},
+    {"RegistroEmUso",
+     true,
+     "integrado",
+     {},
+     [](Instalacao& i, Ajuste& a) {
+         a.outroPrograma = std::make_unique<Conexao>(ConfiguracaoZirel(), i.acesso);
+         a.outroPrograma->DefineNomeBanco(i.zirel->Nome());
+         ExecutaNaConexao(*a.outroPrograma,
+                          "UPDATE TB_Clientes SET CLI_NOME = CLI_NOME WHERE CLI_CODIGO = 17");
+     },
+     {"vardelo-cli: a unificação {parou} no documento 12345678000195, ao unificar o cliente 17 (pessoa 5) no "
+      "sobrevivente cliente 33 (pessoa 5).\n",
+      "  Firebird: ",
+      "  Causa: registro em uso por outro usuário: um programa do Zirel alterou este cadastro, ou algo "
+      "ligado a "
+      "ele, e ainda não gravou.\n",
+      "  O que fazer: feche o Zirel em todas as estações e rode de novo.\n"},
+     nullptr,
+     true},
+    {"ChaveEstrangeira",
+     false,
+     "integrado",
+     {kTabelaVisitas, "INSERT INTO TB_Visitas (VIS_CODIGO, CLI_CODIGO) VALUES (1, 17)"},
+     [](Instalacao&, Ajuste&) {},
+     {"vardelo-cli: a unificação {parou} no documento 12345678000195, ao unificar o cliente 17 (pessoa 5) no "
+      "sobrevivente cliente 33 (pessoa 5).\n",
+      "  Firebird: violation of FOREIGN KEY constraint \"FK_VISITAS_CLIENTE\" on table \"TB_VISITAS\"\n",
+      "            Problematic key value is (\"CLI_CODIGO\" = 17)\n",
+      "  Causa: a tabela TB_VISITAS (chave FK_VISITAS_CLIENTE) aponta para o cadastro a excluir, e a "
+      "unificação "
+      "não reponta essa tabela.\n",
+      "  O que fazer: veja os avisos da simulação (vardelo-cli --simular); passe à mão as linhas dessa "
+      "tabela "
+      "para o sobrevivente (ou apague-as) e rode de novo.\n"},
+     nullptr,
+     true},
+};
+
+class FalhaExplicada : public ::testing::TestWithParam<CasoDeFalha> {};
+
+// Each failure is told in Portuguese under its own message: what was tried, the engine's text,
+// the cause and what to do; the run exits 1, and only a merge that had started changes anything.
+TEST_P(FalhaExplicada, DizACausaEOQueFazer) {
+    const CasoDeFalha& caso = GetParam();
+    const auto servidor = ServidorTeste::DoAmbiente();
+    if (caso.servidor && !servidor)
+        GTEST_SKIP() << "no test server (VARDELO_TESTE_SERVIDOR); the test command starts one";
+    Instalacao inst(caso.scriptsZirel, {}, true, caso.servidor ? servidor : std::nullopt);
+    Ajuste ajuste;
+    caso.prepara(inst, ajuste);
+    const Foto antes = inst.Fotografa();
+
+    // The preview first: it changes nothing, so the merge meets the same databases.
+    for (bool simular : {true, false}) {
+        SCOPED_TRACE(simular ? "--simular" : "unificação");
+        std::vector<std::string> args{"--sistema", caso.sistema};
+        if (simular)
+            args.push_back("--simular");
+        args.insert(args.end(), ajuste.argumentos.begin(), ajuste.argumentos.end());
+        const Resultado r = inst.Roda(args, {}, ajuste.ambiente);
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        const std::map<std::string, std::string> valores{{"{pasta}", inst.pasta.Caminho().string()},
+                                                         {"{porta}", std::to_string(ajuste.porta)},
+                                                         {"{usuario}", inst.acesso.usuario},
+                                                         {"{parou}", simular ? "pararia" : "parou"}};
+        size_t desde = 0;
+        for (const std::string& modelo : caso.esperado) {
+            const std::string texto = Preenche(modelo, valores);
+            const size_t onde = r.erros.find(texto, desde);
+            EXPECT_NE(onde, std::string::npos) << "missing, or out of order: " << texto << "\n" << r.erros;
+            if (onde != std::string::npos)
+                desde = onde + texto.size();
+        }
+        if (caso.ausente) {
+            EXPECT_EQ(r.erros.find(caso.ausente), std::string::npos) << r.erros;
+        }
+        EXPECT_EQ(r.erros.find("Processo finalizado"), std::string::npos);
+        if (simular && caso.duranteAExecucao) {
+            EXPECT_NE(r.erros.find("Simulação: nada foi gravado."), std::string::npos) << r.erros;
+        }
+        if (!simular && caso.duranteAExecucao) {
+            // Only whole duplicates are kept, and the last line says so.
+            EXPECT_NE(r.saida.find("Gravado nas bases: "), std::string::npos) << r.saida;
+        }
+        if (simular || !caso.duranteAExecucao) {
+            EXPECT_EQ(inst.Fotografa(), antes);
+        }
+    }
+    if (ajuste.outroPrograma)
+        ajuste.outroPrograma->Rollback();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, FalhaExplicada, ::testing::ValuesIn(kFalhas),
+                         [](const ::testing::TestParamInfo<CasoDeFalha>& p) {
+                             return std::string(p.param.nome);
+                         });
+
+// Usage errors: one line with the program's name, the nearest option for a typo, and never
+// the value that followed a password option.
 TEST(Cli, OpcoesInvalidas) {
-    const std::vector<std::vector<std::string>> casos{
-        {"--sistema", "ambos"}, {"--sistema"}, {"--pasta"}, {"--relatorio"},
-        {"--simular=sim"},      {"--xyz"},     {"extra"},   {"--pasta="}};
-    for (const auto& args : casos) {
-        const Resultado r = ExecutaProcesso(VARDELO_CLI, args, {});
-        SCOPED_TRACE(args.front());
+    const struct {
+        std::vector<std::string> argumentos;
+        const char* texto;
+    } casos[] = {
+        {{"--sistema", "ambos"}, "sistema desconhecido: 'ambos' (use quenlo, financeiro ou integrado)"},
+        {{"--sistema", "integrad"}, "sistema desconhecido: 'integrad'; você quis dizer integrado?"},
+        {{"--simulr"}, "opção desconhecida: --simulr; você quis dizer --simular?"},
+        {{"--smiular"}, "você quis dizer --simular?"},
+        {{"--Simular"}, "você quis dizer --simular?"},
+        {{"simular"}, "argumento inesperado: simular; você quis dizer --simular?"},
+        {{"--relatoro", "x.csv"}, "você quis dizer --relatorio?"},
+        {{"--senha-arq", "f"}, "você quis dizer --senha-arquivo?"},
+        {{"--usuaro", "SYSDBA"}, "você quis dizer --usuario?"},
+        {{"--xyz"}, "opção desconhecida: --xyz (veja vardelo-cli --help)"},
+        {{"--senha", "segredo-da-linha"}, "a senha não é aceita na linha de comando"},
+        {{"--senha=segredo-da-linha"}, "a senha não é aceita na linha de comando"},
+        {{"--password", "segredo-da-linha"}, "a senha não é aceita na linha de comando"},
+        {{"--sistema"}, "a opção --sistema pede um valor"},
+        {{"--pasta"}, "a opção --pasta pede um valor"},
+        {{"--relatorio"}, "a opção --relatorio pede um valor"},
+        {{"--usuario="}, "a opção --usuario pede um nome de usuário"},
+        {{"--senha-arquivo"}, "a opção --senha-arquivo pede um valor"},
+        {{"--simular=sim"}, "a opção --simular não aceita valor"},
+        {{"extra"}, "argumento inesperado: extra (veja"},
+        {{"--pasta="}, "a opção --pasta pede uma pasta"},
+    };
+    for (const auto& caso : casos) {
+        const Resultado r = ExecutaProcesso(VARDELO_CLI, caso.argumentos, {});
+        SCOPED_TRACE(caso.argumentos.front());
         EXPECT_EQ(r.codigo, 2);
         EXPECT_EQ(Linhas(r.erros).size(), 1u) << r.erros;
-        EXPECT_NE(r.erros.find("--help"), std::string::npos);
+        EXPECT_EQ(r.erros.rfind("vardelo-cli: ", 0), 0u) << r.erros;
+        EXPECT_NE(r.erros.find(caso.texto), std::string::npos) << r.erros;
+        EXPECT_NE(r.erros.find("(veja vardelo-cli --help)"), std::string::npos);
+        EXPECT_EQ(r.erros.find("segredo-da-linha"), std::string::npos) << r.erros;
         EXPECT_EQ(r.saida, "");
     }
     const Resultado ajuda = ExecutaProcesso(VARDELO_CLI, {"--help"}, {});
     EXPECT_EQ(ajuda.codigo, 0);
     EXPECT_EQ(ajuda.saida.rfind("Uso: vardelo-cli", 0), 0u);
+    for (const char* texto : {"fica\no registro de MAIOR CÓDIGO", "faça uma cópia de\nsegurança das bases",
+                              "rode a simulação (--simular)", "--usuario USUARIO", "--senha-arquivo ARQ"})
+        EXPECT_NE(ajuda.saida.find(texto), std::string::npos) << texto;
+    int exemplos = 0;
+    for (const std::string& linha : Linhas(ajuda.saida.substr(ajuda.saida.find("Exemplos:"))))
+        exemplos += linha.rfind("       vardelo-cli ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(exemplos, 2) << ajuda.saida;
+}
+
+// A pseudo-terminal: vardelo-cli reads the slave side as its standard input; the master side
+// types and shows what the terminal would display.
+struct Terminal {
+    int mestre = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int escravo = mestre >= 0 && grantpt(mestre) == 0 && unlockpt(mestre) == 0
+                      ? open(ptsname(mestre), O_RDWR | O_NOCTTY | O_CLOEXEC)
+                      : -1;
+    ~Terminal() {
+        if (escravo >= 0)
+            close(escravo);
+        if (mestre >= 0)
+            close(mestre);
+    }
+    // Everything the terminal has displayed so far.
+    std::string Tela() const {
+        fcntl(mestre, F_SETFL, O_NONBLOCK);
+        std::string tela;
+        char buffer[256];
+        for (ssize_t n; (n = read(mestre, buffer, sizeof buffer)) > 0;)
+            tela.append(buffer, static_cast<size_t>(n));
+        return tela;
+    }
+};
+
+// The password reaches the databases from a file (before ISC_PASSWORD), from ISC_PASSWORD, or
+// typed at a terminal with the echo off. Through a server a wrong password would be refused,
+// so there a finished run shows the password was the one given.
+TEST(Cli, SenhaDeCadaOrigem) {
+    Instalacao inst({}, {}, true, ServidorTeste::DoAmbiente());
+    const std::string senha = inst.acesso.senha;
+    {
+        SCOPED_TRACE("arquivo");
+        std::ofstream(inst.pasta / "senha.txt", std::ios::binary) << senha << "\r\noutra linha\r\n";
+        inst.outrasSenhas.push_back(senha + "-errada");
+        const Resultado r = inst.Roda({"--simular", "--senha-arquivo", (inst.pasta / "senha.txt").string()},
+                                      {}, {{"ISC_PASSWORD", senha + "-errada"}});
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+    }
+    {
+        SCOPED_TRACE("ISC_PASSWORD");
+        const Resultado r = inst.Roda({"--simular"});
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+    }
+    // A preview run with ISC_PASSWORD unset and a terminal as standard input; `naPergunta` acts
+    // once the password is asked for.
+    auto comTerminal = [&](Terminal& terminal, const std::function<void(int pid)>& naPergunta) {
+        bool perguntou = false;
+        const Resultado r = inst.Roda(
+            {"--simular"},
+            [&](const std::string& erros, int pid) {
+                if (!perguntou && erros.find("Senha do usuário " + inst.acesso.usuario + " no banco: ") !=
+                                      std::string::npos) {
+                    naPergunta(pid);
+                    perguntou = true;
+                }
+            },
+            {{"ISC_PASSWORD", std::nullopt}}, terminal.escravo);
+        EXPECT_TRUE(perguntou) << r.erros;
+        return r;
+    };
+    {
+        SCOPED_TRACE("terminal");
+        Terminal terminal;
+        ASSERT_GE(terminal.escravo, 0);
+        const Resultado r = comTerminal(terminal, [&](int) {
+            const std::string linha = senha + "\n";
+            EXPECT_EQ(write(terminal.mestre, linha.data(), linha.size()), static_cast<ssize_t>(linha.size()));
+        });
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+        // What the terminal showed: no echo of what was typed.
+        EXPECT_EQ(terminal.Tela().find(senha), std::string::npos) << "the password was echoed";
+    }
+    {
+        SCOPED_TRACE("Ctrl-C na pergunta");
+        Terminal terminal;
+        ASSERT_GE(terminal.escravo, 0);
+        const Resultado r = comTerminal(terminal, [](int pid) { kill(pid, SIGINT); });
+        EXPECT_EQ(r.codigo, 130) << r.erros;
+        EXPECT_NE(r.erros.find("vardelo-cli: interrompido antes de conectar.\n"), std::string::npos)
+            << r.erros;
+        // The terminal is left as it was found: echoing.
+        termios modo{};
+        ASSERT_EQ(tcgetattr(terminal.escravo, &modo), 0);
+        EXPECT_TRUE(modo.c_lflag & ECHO);
+    }
 }
 
 // SIGINT in the middle of an integrated merge: the run stops between duplicates, commits what
@@ -357,22 +767,22 @@ TEST(Cli, OpcoesInvalidas) {
 TEST(Cli, InterrupcaoDeixaSoDuplicatasInteiras) {
     constexpr int grupos = 300;
     const std::string n = std::to_string(grupos);
-    Instalacao inst(
-        {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
-         " WHILE (g <= " +
-         n +
-         ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
-         " INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (:c, 'D' || (10000 + :g), :c);"
-         " INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (:c, :c);"
-         " k = k + 1; END g = g + 1; END END"},
-        {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
-         " WHILE (g <= " +
-         n +
-         ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
-         " INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (:c, 'D' || (10000 + :g));"
-         " INSERT INTO TB_Boletos (BOL_CODIGO, PES_CODIGO) VALUES (:c, :c);"
-         " k = k + 1; END g = g + 1; END END"},
-        false);
+    Instalacao inst({"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
+                     " WHILE (g <= " +
+                     n +
+                     ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
+                     " INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (:c, "
+                     "'D' || (10000 + :g), :c);"
+                     " INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (:c, :c);"
+                     " k = k + 1; END g = g + 1; END END"},
+                    {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
+                     " WHILE (g <= " +
+                     n +
+                     ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
+                     " INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (:c, 'D' || (10000 + :g));"
+                     " INSERT INTO TB_Boletos (BOL_CODIGO, PES_CODIGO) VALUES (:c, :c);"
+                     " k = k + 1; END g = g + 1; END END"},
+                    false);
 
     bool enviado = false;
     const Resultado r = inst.Roda({}, [&](const std::string& erros, int pid) {

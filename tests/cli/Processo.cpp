@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +16,8 @@ extern char** environ;
 namespace vardelo::teste {
 
 Resultado ExecutaProcesso(const std::string& programa, const std::vector<std::string>& argumentos,
-                          const std::map<std::string, std::string>& ambiente,
-                          const std::function<void(const std::string&, int)>& aoLerErros) {
+                          const std::map<std::string, std::optional<std::string>>& ambiente,
+                          const std::function<void(const std::string&, int)>& aoLerErros, int entrada) {
     int saida[2], erros[2];
     if (pipe(saida) != 0 || pipe(erros) != 0)
         throw std::runtime_error("pipe failed");
@@ -26,7 +28,8 @@ Resultado ExecutaProcesso(const std::string& programa, const std::vector<std::st
             variaveis.push_back(v);
     }
     for (const auto& [nome, valor] : ambiente)
-        variaveis.push_back(nome + "=" + valor);
+        if (valor)
+            variaveis.push_back(nome + "=" + *valor);
     std::vector<char*> argv{const_cast<char*>(programa.c_str())};
     for (const std::string& a : argumentos)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -40,6 +43,8 @@ Resultado ExecutaProcesso(const std::string& programa, const std::vector<std::st
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
+        const int fonte = entrada >= 0 ? entrada : open("/dev/null", O_RDONLY);
+        dup2(fonte, STDIN_FILENO);
         dup2(saida[1], STDOUT_FILENO);
         dup2(erros[1], STDERR_FILENO);
         close(saida[0]);
@@ -80,6 +85,15 @@ Resultado ExecutaProcesso(const std::string& programa, const std::vector<std::st
     waitpid(pid, &status, 0);
     r.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
+}
+
+std::string LinhaDeComando(int pid) {
+    std::ifstream arquivo("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string texto((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+    for (char& c : texto)
+        if (c == '\0')
+            c = ' ';
+    return texto;
 }
 
 } // namespace vardelo::teste

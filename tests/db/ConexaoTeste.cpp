@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace vardelo {
@@ -116,6 +117,31 @@ TEST_F(ConexaoEmbutida, NomeRuimMostraAMensagemDoSistema) {
             EXPECT_FALSE(db.Aberta());
         }
     }
+}
+
+// The connect step drops the failure's text; the connection keeps the failure itself, with the
+// operating system's error, for whoever explains it, until an opening succeeds.
+TEST_F(ConexaoEmbutida, FalhaDaAberturaFicaGuardadaAteAbrir) {
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    EXPECT_FALSE(db.FalhaAoAbrir());
+    EXPECT_FALSE(ConectaBase(db, Ini(Banco("nao-existe.fdb")), mensagens_));
+    ASSERT_TRUE(db.FalhaAoAbrir());
+    try {
+        std::rethrow_exception(db.FalhaAoAbrir());
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.CodigoMotor(), isc_io_error);
+        ASSERT_TRUE(e.Sistema());
+#ifdef _WIN32
+        EXPECT_EQ(e.Sistema()->tipo, isc_arg_win32);
+        EXPECT_EQ(e.Sistema()->codigo, 2); // ERROR_FILE_NOT_FOUND
+#else
+        EXPECT_EQ(e.Sistema()->tipo, isc_arg_unix);
+        EXPECT_EQ(e.Sistema()->codigo, ENOENT);
+#endif
+    }
+    BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
+    ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
+    EXPECT_FALSE(db.FalhaAoAbrir());
 }
 
 TEST_F(ConexaoEmbutida, FinanceiroDeDialeto1BaixaODialetoDeVez) {
