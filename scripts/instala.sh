@@ -16,6 +16,10 @@ pacotes=(
     xvfb xauth imagemagick fonts-dejavu-core
     # A metric-compatible Tahoma for the window, where the system has none
     fonts-wine
+    # Debian package: dependencies (dpkg-shlibdeps), man page, checks, a fresh Debian 12 to install it in
+    dpkg-dev help2man lintian debootstrap
+    # Windows terminal front end: cross compiler (POSIX threads, for std::thread) and wine to run it
+    g++-mingw-w64-x86-64-posix wine64
 )
 
 faltando=()
