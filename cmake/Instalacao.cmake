@@ -18,6 +18,16 @@ if(WIN32)
   install(TARGETS vardelo-cli RUNTIME DESTINATION .)
   if(TARGET vardelo)
     install(TARGETS vardelo RUNTIME DESTINATION .)
+    # Qt's DLLs and plugins beside the window (docs/windows.md).
+    find_package(Qt6 REQUIRED COMPONENTS Core)
+    find_program(WINDEPLOYQT windeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
+    if(WINDEPLOYQT)
+      install(CODE "execute_process(COMMAND \"${WINDEPLOYQT}\" --release --no-translations
+                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/vardelo.exe\"
+                                    COMMAND_ERROR_IS_FATAL ANY)")
+    else()
+      message(WARNING "windeployqt not found: the package will lack Qt's files")
+    endif()
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/pacote/LEIA-ME.txt ${PROJECT_BINARY_DIR}/LEIA-ME.txt NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/LEIA-ME.txt DESTINATION .)
