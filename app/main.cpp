@@ -8,11 +8,16 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
 #ifndef VARDELO_PASTA_SUITE
 #error "VARDELO_PASTA_SUITE must name the suite folder"
+#endif
+#ifndef VARDELO_VERSAO
+#error "VARDELO_VERSAO must name the version"
 #endif
 
 namespace {
@@ -43,6 +48,11 @@ void CarregaTahoma() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before anything graphical starts: it needs no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("vardelo " VARDELO_VERSAO);
+        return 0;
+    }
     // QApplication also sets the C locale from the environment, so the client library gets
     // file names in the system's encoding.
     QApplication aplicacao(argc, argv);

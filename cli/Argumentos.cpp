@@ -6,8 +6,9 @@ namespace vardelo::cli {
 
 namespace {
 
-const std::vector<std::string> kOpcoes{"--sistema", "--pasta",         "--simular", "--relatorio",
-                                       "--usuario", "--senha-arquivo", "--help"};
+const std::vector<std::string> kOpcoes{"--sistema",         "--pasta",   "--simular",
+                                       "--relatorio",       "--usuario", "--senha-arquivo",
+                                       "--sem-verificacao", "--help",    "--version"};
 
 // "; você quis dizer X?" when a known word is close to the typed one.
 std::string Sugere(const std::string& digitado, const std::vector<std::string>& conhecidas) {
@@ -106,13 +107,15 @@ const char* TextoAjuda() {
            "  --sistema S            quenlo (base de clientes), financeiro (base financeira) ou\n"
            "                         integrado (as duas, ligadas; padrão)\n"
            "  --pasta PASTA          pasta da suíte, com \"Zirel Quenlo/BaseZirel.ini\" e\n"
-           "                         \"Zirel Financeiro/BaseZirel.ini\" (padrão: a pasta do programa)\n"
+           "                         \"Zirel Financeiro/BaseZirel.ini\" (padrão: a pasta do programa, ou\n"
+           "                         a da instalação quando a do programa não as tem)\n"
            "  --simular              mostra o que a unificação faria, linha por linha, e desfaz tudo\n"
            "  --relatorio ARQUIVO    grava as duplicatas em CSV (uma linha por duplicata)\n"
            "  --usuario USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA)\n"
            "  --senha-arquivo ARQ    lê a senha do banco da primeira linha de ARQ\n"
            "  --sem-verificacao      não conta as referências soltas antes e depois\n"
            "  --help                 mostra este texto\n"
+           "  --version              mostra a versão\n"
            "\n"
            "Senha do banco: a de --senha-arquivo, senão a variável ISC_PASSWORD, senão é pedida\n"
            "no terminal, sem eco. Ela nunca é aceita na linha de comando.\n"

@@ -64,6 +64,22 @@ std::filesystem::path PastaDoExecutavel() {
 #endif
 }
 
+std::filesystem::path PastaSuitePadrao(const std::filesystem::path& programa,
+                                       const std::filesystem::path& suite) {
+    for (const char* sistema : {"Zirel Quenlo", "Zirel Financeiro"}) {
+        std::error_code erro;
+        if (std::filesystem::is_directory(programa / sistema, erro))
+            return programa;
+    }
+    return suite;
+}
+
+void PreparaConsole() {
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
 bool ErroEhTerminal() {
     return EhTerminal(stderr);
 }

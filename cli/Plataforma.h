@@ -8,6 +8,14 @@ namespace vardelo::cli {
 // The folder of the running executable.
 std::filesystem::path PastaDoExecutavel();
 
+// The suite folder when none is given: the program's own folder when it holds a system folder
+// ("Zirel Quenlo" or "Zirel Financeiro"), else `suite`, where the suite is installed.
+std::filesystem::path PastaSuitePadrao(const std::filesystem::path& programa,
+                                       const std::filesystem::path& suite);
+
+// On Windows the console shows the program's UTF-8 text as it is (code page 65001).
+void PreparaConsole();
+
 // True when standard error / standard input is a terminal.
 bool ErroEhTerminal();
 bool EntradaEhTerminal();

@@ -15,9 +15,14 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
+
+#if !defined(VARDELO_VERSAO) || !defined(VARDELO_PASTA_SUITE)
+#error "VARDELO_VERSAO and VARDELO_PASTA_SUITE must be defined"
+#endif
 
 namespace fs = std::filesystem;
 using namespace vardelo;
@@ -168,7 +173,8 @@ void LeNomes(Componentes& c, Sistema sistema, Relatorio& relatorio) {
 }
 
 int Executa(const Opcoes& opcoes) {
-    const fs::path pasta = opcoes.pasta ? *opcoes.pasta : PastaDoExecutavel();
+    const fs::path pasta =
+        opcoes.pasta ? *opcoes.pasta : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
     for (const char* sistema : PastasDoSistema(opcoes.sistema)) {
         const fs::path ini = pasta / sistema / "BaseZirel.ini";
         std::error_code erro;
@@ -352,6 +358,11 @@ int Executa(const Opcoes& opcoes) {
 int main(int argc, char** argv) {
     // The client library reads file names in the locale's encoding.
     std::setlocale(LC_ALL, "");
+    PreparaConsole();
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("vardelo-cli " VARDELO_VERSAO);
+        return kSucesso;
+    }
     InstalaInterrupcao();
     Opcoes opcoes;
     try {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what Vardelo needs to build, test and run on Debian 12.
+# Installs what Vardelo needs to build, test and run on Debian 12 (with --ci: and to package it).
 # Safe to run again: apt-get is skipped when every package is already installed.
 set -euo pipefail
 
@@ -18,7 +18,18 @@ pacotes=(
     xvfb xauth imagemagick fonts-dejavu-core openbox x11-utils xdotool
     # A metric-compatible Tahoma for the window, where the system has none
     fonts-wine
+    # Package dependencies (dpkg-shlibdeps) and the man page, made by every build
+    dpkg-dev help2man
 )
+# With --ci, also what .ci/run needs for the packages:
+if [[ "${1:-}" == --ci ]]; then
+    pacotes+=(
+        # Debian package checks and a fresh Debian 12 to install it in
+        lintian debootstrap
+        # Windows terminal front end: cross compiler (POSIX threads, for std::thread) and wine
+        g++-mingw-w64-x86-64-posix wine64 unzip
+    )
+fi
 
 faltando=()
 for p in "${pacotes[@]}"; do
