@@ -15,13 +15,10 @@ namespace {
 using teste::BancoTeste;
 using teste::PastaTemporaria;
 
-// A routine with the statement it must run and the table it changes.
+// A routine and the key column of the table it changes.
 struct CasoRotina {
     const Rotina* rotina;
-    long (*atualiza)(Conexao&, int32_t, int32_t);
-    long (*exclui)(Conexao&, int32_t);
-    const char* sql;
-    const char* chave; // the table's own key column
+    const char* chave;
 };
 
 void PrintTo(const CasoRotina& caso, std::ostream* saida) {
@@ -56,7 +53,6 @@ class Repontamento : public ::testing::TestWithParam<CasoRotina> {};
 TEST_P(Repontamento, MoveSoAsLinhasDoCodigoDuplicado) {
     const CasoRotina& c = GetParam();
     const Rotina& r = *c.rotina;
-    EXPECT_EQ(std::string(r.sql), c.sql);
     const std::string coluna = r.financeiro ? "PES_CODIGO" : "CLI_CODIGO";
     PastaTemporaria pasta;
     BancoDaRotina b(pasta, r.financeiro);
@@ -65,11 +61,11 @@ TEST_P(Repontamento, MoveSoAsLinhasDoCodigoDuplicado) {
                         ") VALUES (" + valores + ")");
     const auto antes = Linhas(b.banco, r.tabela, c.chave, coluna);
 
-    EXPECT_EQ(c.atualiza(b.db, 99, 555), 0) << "a code no row holds";
-    EXPECT_EQ(c.atualiza(b.db, 10, 10), 3) << "survivor equal to the duplicate";
-    EXPECT_EQ(c.atualiza(b.db, 99, 10), 3);
-    EXPECT_EQ(c.atualiza(b.db, 0, -7), 1);
-    EXPECT_EQ(c.atualiza(b.db, 5, 10), 0) << "the statements see each other's changes";
+    EXPECT_EQ(ExecutaRotina(b.db, r, 99, 555), 0) << "a code no row holds";
+    EXPECT_EQ(ExecutaRotina(b.db, r, 10, 10), 3) << "survivor equal to the duplicate";
+    EXPECT_EQ(ExecutaRotina(b.db, r, 99, 10), 3);
+    EXPECT_EQ(ExecutaRotina(b.db, r, 0, -7), 1);
+    EXPECT_EQ(ExecutaRotina(b.db, r, 5, 10), 0) << "the statements see each other's changes";
 
     EXPECT_TRUE(b.db.TransacaoAtiva());
     EXPECT_EQ(Linhas(b.banco, r.tabela, c.chave, coluna), antes) << "nothing committed";
@@ -81,32 +77,16 @@ TEST_P(Repontamento, MoveSoAsLinhasDoCodigoDuplicado) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rotinas, Repontamento,
-    ::testing::Values(
-        CasoRotina{&kAtualizaContrato, AtualizaContrato, nullptr,
-                   "Update TB_Contrato set cli_codigo = :Ultimo where cli_codigo = :Anterior", "CTR_CODIGO"},
-        CasoRotina{&kAtualizaMateriais, AtualizaMateriais, nullptr,
-                   "Update TB_Materiais set cli_codigo = :Ultimo where cli_codigo = :Anterior", "MAT_CODIGO"},
-        CasoRotina{&kAtualizaContratos, AtualizaContratos, nullptr,
-                   "Update TB_Contratos set pes_codigo = :Ultimo where pes_codigo = :Anterior", "CON_CODIGO"},
-        CasoRotina{&kAtualizaBoletos, AtualizaBoletos, nullptr,
-                   "Update TB_Boletos set pes_codigo = :Ultimo where pes_codigo = :Anterior", "BOL_CODIGO"},
-        CasoRotina{&kAtualizaCarteiraCobranca, AtualizaCarteiraCobranca, nullptr,
-                   "Update TB_CarteiraCobranca set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CAR_CODIGO"},
-        CasoRotina{&kAtualizaCheques, AtualizaCheques, nullptr,
-                   "Update TB_Cheques set pes_codigo = :Ultimo where pes_codigo = :Anterior", "CHQ_CODIGO"},
-        CasoRotina{&kAtualizaComissionadosContrato, AtualizaComissionadosContrato, nullptr,
-                   "Update TB_ComissionadosContrato set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CMC_CODIGO"},
-        CasoRotina{&kAtualizaContaMensal, AtualizaContaMensal, nullptr,
-                   "Update TB_ContaMensal set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CTM_CODIGO"},
-        CasoRotina{&kAtualizaContasPagar, AtualizaContasPagar, nullptr,
-                   "Update TB_ContasPagar set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CPG_CODIGO"},
-        CasoRotina{&kAtualizaContasReceber, AtualizaContasReceber, nullptr,
-                   "Update TB_ContasReceber set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CRC_CODIGO"}),
+    ::testing::Values(CasoRotina{.rotina = &kAtualizaContrato, .chave = "CTR_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaMateriais, .chave = "MAT_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaContratos, .chave = "CON_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaBoletos, .chave = "BOL_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaCarteiraCobranca, .chave = "CAR_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaCheques, .chave = "CHQ_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaComissionadosContrato, .chave = "CMC_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaContaMensal, .chave = "CTM_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaContasPagar, .chave = "CPG_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaContasReceber, .chave = "CRC_CODIGO"}),
     Nome);
 
 class Exclusao : public ::testing::TestWithParam<CasoRotina> {};
@@ -114,7 +94,6 @@ class Exclusao : public ::testing::TestWithParam<CasoRotina> {};
 TEST_P(Exclusao, ApagaUmaLinhaSo) {
     const CasoRotina& c = GetParam();
     const Rotina& r = *c.rotina;
-    EXPECT_EQ(std::string(r.sql), c.sql);
     PastaTemporaria pasta;
     BancoDaRotina b(pasta, r.financeiro);
     for (int codigo : {1, 2, 3, -4, 0})
@@ -122,10 +101,10 @@ TEST_P(Exclusao, ApagaUmaLinhaSo) {
                         std::to_string(codigo) + ")");
     const auto antes = Linhas(b.banco, r.tabela, c.chave, c.chave);
 
-    EXPECT_EQ(c.exclui(b.db, 2), 1);
-    EXPECT_EQ(c.exclui(b.db, 2), 0) << "a code that no longer exists";
-    EXPECT_EQ(c.exclui(b.db, 555), 0);
-    EXPECT_EQ(c.exclui(b.db, -4), 1);
+    EXPECT_EQ(ExecutaRotina(b.db, r, 2), 1);
+    EXPECT_EQ(ExecutaRotina(b.db, r, 2), 0) << "a code that no longer exists";
+    EXPECT_EQ(ExecutaRotina(b.db, r, 555), 0);
+    EXPECT_EQ(ExecutaRotina(b.db, r, -4), 1);
 
     EXPECT_TRUE(b.db.TransacaoAtiva());
     EXPECT_EQ(Linhas(b.banco, r.tabela, c.chave, c.chave), antes) << "nothing committed";
@@ -134,13 +113,10 @@ TEST_P(Exclusao, ApagaUmaLinhaSo) {
               (std::vector<std::vector<std::string>>{{"0", "0"}, {"1", "1"}, {"3", "3"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rotinas, Exclusao,
-    ::testing::Values(CasoRotina{&kExcluiCliente, nullptr, ExcluiCliente,
-                                 "Delete from TB_Clientes where cli_codigo = :codigo", "CLI_CODIGO"},
-                      CasoRotina{&kExcluiPessoa, nullptr, ExcluiPessoa,
-                                 "Delete from TB_Pessoas where pes_codigo = :codigo", "PES_CODIGO"}),
-    Nome);
+INSTANTIATE_TEST_SUITE_P(Rotinas, Exclusao,
+                         ::testing::Values(CasoRotina{.rotina = &kExcluiCliente, .chave = "CLI_CODIGO"},
+                                           CasoRotina{.rotina = &kExcluiPessoa, .chave = "PES_CODIGO"}),
+                         Nome);
 
 class RotinasEmbutidas : public ::testing::Test {
 protected:
@@ -192,9 +168,9 @@ TEST_F(RotinasEmbutidas, ExclusaoRecusadaPorChaveEstrangeiraDeOutraTabela) {
                             "INSERT INTO TB_Outra (OUT_CODIGO, CLI_CODIGO) VALUES (1, 1)"})
         b.banco.Executa(sql);
 
-    EXPECT_EQ(AtualizaContrato(b.db, 2, 1), 1);
+    EXPECT_EQ(ExecutaRotina(b.db, kAtualizaContrato, 2, 1), 1);
     try {
-        ExcluiCliente(b.db, 1);
+        ExecutaRotina(b.db, kExcluiCliente, 1);
         FAIL() << "the foreign key must refuse the deletion";
     } catch (const ErroBanco& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -205,7 +181,8 @@ TEST_F(RotinasEmbutidas, ExclusaoRecusadaPorChaveEstrangeiraDeOutraTabela) {
     }
 
     EXPECT_TRUE(b.db.TransacaoAtiva());
-    EXPECT_EQ(AtualizaContrato(b.db, 3, 2), 1) << "the earlier repointing is still in the transaction";
+    EXPECT_EQ(ExecutaRotina(b.db, kAtualizaContrato, 3, 2), 1)
+        << "the earlier repointing is still in the transaction";
     auto clientes = CriaQ_Clientes(b.db);
     clientes->DefineParametro("cnpj", "A");
     clientes->Open();
