@@ -24,7 +24,8 @@ servidor_teste_iniciar
 export QT_QPA_PLATFORM=offscreen
 status=0
 # ctest runs in the background so that the traps fire at once instead of after it ends.
-(cd build && exec ctest --output-on-failure) &
+# What the tests' engine logs stays in the run's folder (VARDELO_TESTE_PREFIXO).
+(cd build && exec "${VARDELO_TESTE_PREFIXO[@]}" ctest --output-on-failure) &
 ctest_pid=$!
 wait "$ctest_pid" || status=$?
 ctest_pid=

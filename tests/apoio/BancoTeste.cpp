@@ -37,12 +37,20 @@ PastaTemporaria::~PastaTemporaria() {
 
 std::optional<ServidorTeste> ServidorTeste::DoAmbiente() {
     const char* servidor = std::getenv("VARDELO_TESTE_SERVIDOR");
+    const char* porta = std::getenv("VARDELO_TESTE_PORTA");
     const char* usuario = std::getenv("VARDELO_TESTE_USUARIO");
     const char* senha = std::getenv("VARDELO_TESTE_SENHA");
     const char* pasta = std::getenv("VARDELO_TESTE_PASTA_SERVIDOR");
-    if (!servidor || !usuario || !senha || !pasta)
+    if (!servidor || !porta || !usuario || !senha || !pasta)
         return std::nullopt;
-    return ServidorTeste{servidor, Credenciais{usuario, senha}, pasta};
+    const int numero = std::atoi(porta);
+    if (numero <= 0 || numero > 65535)
+        throw std::runtime_error(std::string("VARDELO_TESTE_PORTA is not a port: ") + porta);
+    return ServidorTeste{servidor, numero, Credenciais{usuario, senha}, pasta};
+}
+
+std::string ServidorTeste::Nome(const fs::path& arquivo) const {
+    return servidor + "/" + std::to_string(porta) + ":" + arquivo.string();
 }
 
 Credenciais CredenciaisEmbutidas() {

@@ -28,12 +28,16 @@ private:
 };
 
 // The loopback server of the test command, when it runs: VARDELO_TESTE_SERVIDOR,
-// VARDELO_TESTE_USUARIO, VARDELO_TESTE_SENHA, VARDELO_TESTE_PASTA_SERVIDOR.
+// VARDELO_TESTE_PORTA, VARDELO_TESTE_USUARIO, VARDELO_TESTE_SENHA, VARDELO_TESTE_PASTA_SERVIDOR.
+// It is the run's own server, on a port of its own.
 struct ServidorTeste {
     std::string servidor;
+    int porta = 0;
     Credenciais credenciais;
     std::filesystem::path pasta;
     static std::optional<ServidorTeste> DoAmbiente();
+    // The name of a database file on this server: "host/port:path".
+    std::string Nome(const std::filesystem::path& arquivo) const;
 };
 
 // Credentials for embedded access: the engine does not check the password.

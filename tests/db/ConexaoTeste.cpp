@@ -224,7 +224,7 @@ protected:
         pastaServidor_.emplace(servidor_->pasta);
     }
     std::string Remoto(const std::string& arquivo) {
-        return servidor_->servidor + ":" + (pastaServidor_->Caminho() / arquivo).string();
+        return servidor_->Nome(pastaServidor_->Caminho() / arquivo);
     }
     std::filesystem::path Ini(const std::string& valor) {
         teste::EscreveIni(local_ / "BaseZirel.ini", valor);
@@ -277,7 +277,7 @@ protected:
             return;
         banco_.emplace(Remoto("z.fdb"), teste::EsquemaZirel(), servidor_->credenciais);
         const std::string caminho = (pastaServidor_->Caminho() / "z.fdb").string();
-        proxy_.emplace(3050);
+        proxy_.emplace(servidor_->porta);
         db_.emplace(ConfiguracaoZirel(), servidor_->credenciais);
         ASSERT_TRUE(ConectaBase(*db_, Ini("127.0.0.1/" + std::to_string(proxy_->Porta()) + ":" + caminho),
                                 mensagens_));
