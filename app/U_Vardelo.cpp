@@ -19,8 +19,6 @@
 #include <exception>
 #include <filesystem>
 
-TFrmUnifica* FrmUnifica = nullptr;
-
 namespace {
 
 // A speed button: never takes the focus and ignores the keyboard, so only a mouse click
@@ -149,11 +147,7 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
     setTabOrder(botoesItens_[1], botoesItens_[2]);
 }
 
-TFrmUnifica::~TFrmUnifica() {
-    if (FrmUnifica == this) {
-        FrmUnifica = nullptr;
-    }
-}
+TFrmUnifica::~TFrmUnifica() = default;
 
 int TFrmUnifica::ItemIndex() const {
     return itens_->checkedId();

@@ -46,7 +46,6 @@ public:
     // The duplicate under way has run its whole sequence.
     void DuplicataConcluida();
 
-    const std::vector<GrupoFeito>& Grupos() const { return grupos_; }
     int DuplicatasCompletas() const;
     // Groups with at least one duplicate merged whole.
     int GruposTocados() const;
