@@ -192,7 +192,7 @@ void BancoTeste::Executa(const std::string& sql) {
         ExecutaNaConexao(Ligada(), sql);
         conexao_->Commit();
     } catch (...) {
-        conexao_->Rollback();
+        conexao_->DesfazSeAtiva();
         throw;
     }
 }

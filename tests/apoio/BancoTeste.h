@@ -1,8 +1,8 @@
 // Throwaway databases for the tests, made through the real Firebird engine.
 #pragma once
 
+#include "ConectaBase.h"
 #include "Conexao.h"
-#include "Mensagens.h"
 
 #include <filesystem>
 #include <map>
@@ -91,10 +91,12 @@ private:
 std::string LeArquivo(const std::filesystem::path& caminho);
 std::filesystem::path ArquivoSql(const std::string& nome);
 
-// Records what the code asked the message box to show.
-struct MensagensGravadas : Mensagens {
+// Records what the code asked the message box to show; passed where a MostraMensagem is taken.
+struct MensagensGravadas {
     std::vector<std::string> textos;
-    void Mensagem(const std::string& texto) override { textos.push_back(texto); }
+    operator MostraMensagem() {
+        return [this](const std::string& texto) { textos.push_back(texto); };
+    }
 };
 
 // Runs one statement through a connection of the tool, in its transaction (nothing committed).
