@@ -70,8 +70,8 @@ public:
                         const std::vector<std::string>& scriptsFinanceiro = {}, bool sementes = true) {
         OpcoesBanco z = EsquemaZirel(), f = EsquemaFinanceiro();
         if (sementes) {
-            z.scripts = {fs::path(VARDELO_DIR_FONTES) / "demo" / "sementes-zirel.sql"};
-            f.scripts = {fs::path(VARDELO_DIR_FONTES) / "demo" / "sementes-financeiro.sql"};
+            z.scripts = {teste::ArquivoDemo("sementes-zirel.sql")};
+            f.scripts = {teste::ArquivoDemo("sementes-financeiro.sql")};
         }
         zirel = std::make_unique<BancoTeste>(Banco("Zirel Quenlo"), z);
         financeiro = std::make_unique<BancoTeste>(Banco("Zirel Financeiro"), f);
@@ -185,7 +185,8 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
         ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
         // The check of dangling references, what the databases now hold, then the final text.
         EXPECT_EQ(unificacao.saida, "Referências soltas (antes -> depois): 0 -> 0\nGravado nas bases: " +
-                                        std::to_string(caso.duplicatas) + " duplicatas unificada(s) por inteiro, em " +
+                                        std::to_string(caso.duplicatas) +
+                                        " duplicatas unificada(s) por inteiro, em " +
                                         std::to_string(caso.grupos) +
                                         " grupos.\nProcesso finalizado com sucesso! - Foram unificados " +
                                         std::to_string(caso.grupos) + " registros\n");
@@ -228,23 +229,30 @@ TEST(Cli, PreviaCumpreOQueDiz) {
                      "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF) VALUES (904, '11222333000100')"});
     const Resultado r = inst.Roda({"--simular"});
     ASSERT_EQ(r.codigo, 0) << r.erros;
-    EXPECT_NE(r.saida.find("Grupo 12345678000195: sobrevivente 33 (financeiro 5)\n"
-                           "  duplicata 17 (financeiro 5) - passos financeiros omitidos (mesma pessoa do sobrevivente)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.saida.find(
+            "Grupo 12345678000195: sobrevivente 33 (financeiro 5)\n"
+            "  duplicata 17 (financeiro 5) - passos financeiros omitidos (mesma pessoa do sobrevivente)\n"),
+        std::string::npos)
         << r.saida;
     auto secao = [&](const std::string& titulo) {
         const size_t inicio = r.saida.find(titulo);
         EXPECT_NE(inicio, std::string::npos) << titulo << "\n" << r.saida;
-        return inicio == std::string::npos ? "" : r.saida.substr(inicio, r.saida.find("\n\n", inicio) - inicio);
+        return inicio == std::string::npos ? ""
+                                           : r.saida.substr(inicio, r.saida.find("\n\n", inicio) - inicio);
     };
-    EXPECT_NE(secao("Não unificados").find("12345678000195 escrito de formas diferentes: \"12345678000195\" "
-                                           "(clientes 3, 17, 33); \"12.345.678/0001-95\" (cliente 25)"),
+    EXPECT_NE(secao("Não unificados")
+                  .find("12345678000195 escrito de formas diferentes: \"12345678000195\" "
+                        "(clientes 3, 17, 33); \"12.345.678/0001-95\" (cliente 25)"),
               std::string::npos);
-    EXPECT_NE(secao("Documentos genéricos").find("\"000.000.000-00\" (clientes 901, 902)"), std::string::npos);
-    EXPECT_NE(secao("Serão unificados, confira").find("11222333000100: CNPJ com dígitos verificadores errados "
-                                                      "(clientes 903, 904)"),
+    EXPECT_NE(secao("Documentos genéricos").find("\"000.000.000-00\" (clientes 901, 902)"),
               std::string::npos);
-    EXPECT_EQ(r.saida.find("Avisos"), std::string::npos) << "the demo schema has every index and no other key";
+    EXPECT_NE(secao("Serão unificados, confira")
+                  .find("11222333000100: CNPJ com dígitos verificadores errados "
+                        "(clientes 903, 904)"),
+              std::string::npos);
+    EXPECT_EQ(r.saida.find("Avisos"), std::string::npos)
+        << "the demo schema has every index and no other key";
 
     ASSERT_EQ(inst.Roda({}).codigo, 0);
     const Foto depois = inst.Fotografa();
@@ -357,22 +365,22 @@ TEST(Cli, OpcoesInvalidas) {
 TEST(Cli, InterrupcaoDeixaSoDuplicatasInteiras) {
     constexpr int grupos = 300;
     const std::string n = std::to_string(grupos);
-    Instalacao inst(
-        {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
-         " WHILE (g <= " +
-         n +
-         ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
-         " INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (:c, 'D' || (10000 + :g), :c);"
-         " INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (:c, :c);"
-         " k = k + 1; END g = g + 1; END END"},
-        {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
-         " WHILE (g <= " +
-         n +
-         ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
-         " INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (:c, 'D' || (10000 + :g));"
-         " INSERT INTO TB_Boletos (BOL_CODIGO, PES_CODIGO) VALUES (:c, :c);"
-         " k = k + 1; END g = g + 1; END END"},
-        false);
+    Instalacao inst({"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
+                     " WHILE (g <= " +
+                     n +
+                     ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
+                     " INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (:c, "
+                     "'D' || (10000 + :g), :c);"
+                     " INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (:c, :c);"
+                     " k = k + 1; END g = g + 1; END END"},
+                    {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
+                     " WHILE (g <= " +
+                     n +
+                     ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
+                     " INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (:c, 'D' || (10000 + :g));"
+                     " INSERT INTO TB_Boletos (BOL_CODIGO, PES_CODIGO) VALUES (:c, :c);"
+                     " k = k + 1; END g = g + 1; END END"},
+                    false);
 
     bool enviado = false;
     const Resultado r = inst.Roda({}, [&](const std::string& erros, int pid) {
