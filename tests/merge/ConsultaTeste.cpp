@@ -4,6 +4,7 @@
 #include "Erros.h"
 #include "Rotinas.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,22 +315,14 @@ TEST_P(ConsultaRecusa, FalhaComAMensagemExata) {
         }
         consulta->FetchAll();
         EXPECT_EQ(consulta->RecordCount(), 1);
-        try {
-            consulta->Documento(prefixo + "CGCCPF");
-            FAIL() << "the read must fail";
-        } catch (const ErroCliente& e) {
-            EXPECT_EQ(std::string(e.what()), r.mensagem);
-        }
+        EXPECT_THAT([&] { consulta->Documento(prefixo + "CGCCPF"); },
+                    ::testing::ThrowsMessage<ErroCliente>(::testing::StrEq(r.mensagem)));
         EXPECT_TRUE(consulta->Ativa()) << "a failed read leaves the query open";
         return;
     }
 
-    try {
-        consulta->Open();
-        FAIL() << "the open must fail";
-    } catch (const ErroCliente& e) {
-        EXPECT_EQ(std::string(e.what()), r.mensagem);
-    }
+    EXPECT_THAT([&] { consulta->Open(); },
+                ::testing::ThrowsMessage<ErroCliente>(::testing::StrEq(r.mensagem)));
     EXPECT_FALSE(consulta->Ativa());
     EXPECT_FALSE(consulta->TemLinhas()) << "nothing read";
     // Failing again the same way: the binding runs at every open.

@@ -1,12 +1,17 @@
 #include "BancoTeste.h"
 #include "BibliotecaCliente.h"
+#include "Comando.h"
+#include "Consulta.h"
 #include "Consultas.h"
 #include "Erros.h"
+#include "Falhas.h"
 #include "Rotinas.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <ostream>
 
 namespace vardelo {
@@ -14,6 +19,10 @@ namespace {
 
 using teste::BancoTeste;
 using teste::PastaTemporaria;
+using ::testing::AllOf;
+using ::testing::Property;
+using ::testing::StrEq;
+using ::testing::Throws;
 
 // A routine and the key column of the table it changes.
 struct CasoRotina {
@@ -140,17 +149,16 @@ TEST_F(RotinasEmbutidas, TabelaAusenteFalhaNaPreparacao) {
         for (char& ch : tabela)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         const size_t coluna = std::string(r->sql).find(r->tabela) + 1;
-        try {
-            ExecutaRotina(db, *r, {{"Ultimo", 4242}, {"Anterior", 7373}, {"codigo", 7373}});
-            ADD_FAILURE() << r->nome << " must fail";
-        } catch (const ErroBanco& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Dynamic SQL Error\r\nSQL error code = -204\r\nTable unknown\r\n" + tabela +
-                          "\r\nAt line 1, column " + std::to_string(coluna))
-                << r->nome;
-            EXPECT_EQ(e.CodigoSql(), -204);
-            EXPECT_TRUE(e.Contem(isc_dsql_relation_err)) << r->nome;
-        }
+        EXPECT_THAT(
+            [&] {
+                ExecutaRotina(db, *r, {{"Ultimo", 4242}, {"Anterior", 7373}, {"codigo", 7373}});
+            },
+            Throws<ErroBanco>(AllOf(
+                Property(&ErroBanco::what, StrEq("Dynamic SQL Error\r\nSQL error code = -204\r\nTable "
+                                                 "unknown\r\n" +
+                                                 tabela + "\r\nAt line 1, column " + std::to_string(coluna))),
+                Property(&ErroBanco::CodigoSql, -204), teste::ContemCodigoMotor(isc_dsql_relation_err))))
+            << r->nome;
         EXPECT_TRUE(db.TransacaoAtiva()) << r->nome;
     }
 }
@@ -169,16 +177,15 @@ TEST_F(RotinasEmbutidas, ExclusaoRecusadaPorChaveEstrangeiraDeOutraTabela) {
         b.banco.Executa(sql);
 
     EXPECT_EQ(ExecutaRotina(b.db, kAtualizaContrato, 2, 1), 1);
-    try {
-        ExecutaRotina(b.db, kExcluiCliente, 1);
-        FAIL() << "the foreign key must refuse the deletion";
-    } catch (const ErroBanco& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "violation of FOREIGN KEY constraint \"FK_OUTRA_CLIENTE\" on table \"TB_OUTRA\"\r\n"
-                  "Foreign key references are present for the record\r\n"
-                  "Problematic key value is (\"CLI_CODIGO\" = 1)");
-        EXPECT_TRUE(e.Contem(isc_foreign_key));
-    }
+    EXPECT_THAT(
+        [&] { ExecutaRotina(b.db, kExcluiCliente, 1); },
+        Throws<ErroBanco>(AllOf(
+            Property(
+                &ErroBanco::what,
+                StrEq("violation of FOREIGN KEY constraint \"FK_OUTRA_CLIENTE\" on table \"TB_OUTRA\"\r\n"
+                      "Foreign key references are present for the record\r\n"
+                      "Problematic key value is (\"CLI_CODIGO\" = 1)")),
+            teste::ContemCodigoMotor(isc_foreign_key))));
 
     EXPECT_TRUE(b.db.TransacaoAtiva());
     EXPECT_EQ(ExecutaRotina(b.db, kAtualizaContrato, 3, 2), 1)
@@ -208,6 +215,68 @@ TEST_F(RotinasEmbutidas, ParametrosPorNomeSemDistinguirCaixa) {
     EXPECT_EQ(b.banco.Linhas("SELECT MAT_CODIGO, CLI_CODIGO FROM TB_Materiais ORDER BY 1"),
               (std::vector<std::vector<std::string>>{{"1", "8"}, {"2", "8"}}));
     EXPECT_EQ(b.banco.Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
+}
+
+// Every call that fails lets go of its server statement: afterwards the tool's attachment holds
+// as many statements as before. A statement still held is counted (the first case shows it).
+TEST_F(RotinasEmbutidas, ComandoLiberadoEmCadaFalha) {
+    BancoDaRotina b(pasta_, false);
+    b.banco.Executa(
+        "CREATE TABLE TB_Outra (OUT_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER, "
+        "CONSTRAINT FK_OUTRA_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))");
+    b.banco.Executa("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+    b.banco.Executa("INSERT INTO TB_Outra (OUT_CODIGO, CLI_CODIGO) VALUES (1, 1)");
+    b.banco.Executa("DROP TABLE TB_Materiais");
+    int32_t anexo = 0;
+    {
+        Consulta id("Q_Anexo", b.db,
+                    {"SELECT CAST(CURRENT_CONNECTION AS INTEGER) AS ANEXO FROM RDB$DATABASE"},
+                    {{"ANEXO", TipoCampo::Inteiro}});
+        id.Open();
+        anexo = id.Codigo("ANEXO");
+    }
+    // Read from the test's own attachment, in a new transaction each time: a monitoring
+    // snapshot lasts as long as the transaction that reads it.
+    const auto comandos = [&] {
+        return b.banco.Inteiro("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
+                               std::to_string(anexo));
+    };
+    const long long antes = comandos();
+    {
+        Comando retido;
+        b.db.Prepara(retido, "SELECT CLI_CODIGO FROM TB_Clientes");
+        ASSERT_EQ(comandos(), antes + 1) << "a statement still held must be seen";
+    }
+    ASSERT_EQ(comandos(), antes);
+
+    struct Falha {
+        const char* nome;
+        std::function<void()> chamada;
+    };
+    const std::vector<Falha> falhas{
+        {.nome = "tabela ausente na preparação",
+         .chamada = [&] { ExecutaRotina(b.db, kAtualizaMateriais, 2, 1); }},
+        {.nome = "parâmetro sem valor depois da preparação",
+         .chamada =
+             [&] {
+                 ExecutaRotina(b.db, kAtualizaContrato, {{"Ultimo", 2}});
+             }},
+        {.nome = "exclusão recusada na execução", .chamada = [&] { ExecutaRotina(b.db, kExcluiCliente, 1); }},
+        {.nome = "comando recusado na execução",
+         .chamada = [&] { teste::ExecutaNaConexao(b.db, "INSERT INTO TB_Outra (OUT_CODIGO) VALUES (1)"); }},
+        {.nome = "campo de tipo errado na abertura de uma consulta",
+         .chamada =
+             [&] {
+                 Consulta q("Q_Errada", b.db, {"SELECT CLI_CODIGO FROM TB_Clientes"},
+                            {{"CLI_CODIGO", TipoCampo::Data}});
+                 q.Open();
+             }},
+    };
+    for (const Falha& f : falhas) {
+        EXPECT_ANY_THROW(f.chamada()) << f.nome;
+        EXPECT_EQ(comandos(), antes) << f.nome;
+        EXPECT_TRUE(b.db.TransacaoAtiva()) << f.nome;
+    }
 }
 
 } // namespace
