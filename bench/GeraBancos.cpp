@@ -322,14 +322,14 @@ long PreencheFinanceiro(const fs::path& banco, const std::vector<Documento>& doc
 
 } // namespace
 
-const Uso kUso{"uso: vardelo-bench-bancos --volume N PASTA_DA_SUITE\n"
-               "Cria em PASTA_DA_SUITE uma instalação grande para medir a unificação: as duas bases\n"
-               "com N clientes, as suas pessoas e as linhas que se referem a eles.\n"
-               "  --volume N  quantos clientes (N > 0)\n"
-               "  --help      mostra este texto\n",
-               {},
-               {"--volume"},
-               1};
+const Uso kUso{.texto =
+                   "uso: vardelo-bench-bancos --volume N PASTA_DA_SUITE\n"
+                   "Cria em PASTA_DA_SUITE uma instalação grande para medir a unificação: as duas bases\n"
+                   "com N clientes, as suas pessoas e as linhas que se referem a eles.\n"
+                   "  --volume N  quantos clientes (N > 0)\n"
+                   "  --help      mostra este texto\n",
+               .comValor = {"--volume"},
+               .operandos = 1};
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");

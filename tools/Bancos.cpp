@@ -19,13 +19,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The schema text with column lines replaced or removed, by the column's name.
-std::string AplicaColunas(const std::string& texto, const OpcoesBanco& opcoes) {
+// Calls `f` with each line of a text, without its line ending (LF or CR LF).
+template <typename F> void PorLinha(const std::string& texto, F f) {
     std::istringstream entrada(texto);
-    std::string saida, linha;
+    std::string linha;
     while (std::getline(entrada, linha)) {
         if (!linha.empty() && linha.back() == '\r')
             linha.pop_back();
+        f(linha);
+    }
+}
+
+// The schema text with column lines replaced or removed, by the column's name.
+std::string AplicaColunas(const std::string& texto, const OpcoesBanco& opcoes) {
+    std::string saida;
+    PorLinha(texto, [&](std::string linha) {
         const size_t inicio = linha.find_first_not_of(" \t");
         const size_t fim = linha.find_first_of(" \t,", inicio);
         std::string palavra = inicio == std::string::npos ? "" : linha.substr(inicio, fim - inicio);
@@ -33,13 +41,13 @@ std::string AplicaColunas(const std::string& texto, const OpcoesBanco& opcoes) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (auto it = opcoes.colunas.find(palavra); it != opcoes.colunas.end()) {
             if (!it->second)
-                continue;
+                return;
             const bool virgula = linha.find_last_not_of(" \t") != std::string::npos &&
                                  linha[linha.find_last_not_of(" \t")] == ',';
             linha = "  " + *it->second + (virgula ? "," : "");
         }
         saida += linha + "\n";
-    }
+    });
     return saida;
 }
 
@@ -90,14 +98,11 @@ void CriaBanco(const std::string& nome, const OpcoesBanco& opcoes, const Credenc
 }
 
 void ExecutaScript(Conexao& conexao, const std::string& texto) {
-    std::istringstream entrada(texto);
-    std::string linha, comando;
-    while (std::getline(entrada, linha)) {
-        if (!linha.empty() && linha.back() == '\r')
-            linha.pop_back();
+    std::string comando;
+    PorLinha(texto, [&](const std::string& linha) {
         const size_t inicio = linha.find_first_not_of(" \t");
         if (inicio == std::string::npos || linha.compare(inicio, 2, "--") == 0)
-            continue;
+            return;
         comando += linha + "\n";
         const size_t fim = linha.find_last_not_of(" \t");
         if (linha[fim] == ';') {
@@ -105,7 +110,7 @@ void ExecutaScript(Conexao& conexao, const std::string& texto) {
             ExecutaEConfirma(conexao, comando);
             comando.clear();
         }
-    }
+    });
     if (comando.find_first_not_of(" \t\r\n") != std::string::npos)
         ExecutaEConfirma(conexao, comando);
 }

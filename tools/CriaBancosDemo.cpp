@@ -45,14 +45,14 @@ void Contagens(const fs::path& suite) {
 
 } // namespace
 
-const Uso kUso{"uso: vardelo-demo-bancos [--contagens] PASTA_DA_SUITE\n"
-               "Cria em PASTA_DA_SUITE uma instalação de demonstração: as bases do Zirel Quenlo e do\n"
-               "Zirel Financeiro, com dados de exemplo, e os seus arquivos BaseZirel.ini.\n"
-               "  --contagens  mostra as linhas de cada tabela de uma instalação já feita\n"
-               "  --help       mostra este texto\n",
-               {"--contagens"},
-               {},
-               1};
+const Uso kUso{.texto =
+                   "uso: vardelo-demo-bancos [--contagens] PASTA_DA_SUITE\n"
+                   "Cria em PASTA_DA_SUITE uma instalação de demonstração: as bases do Zirel Quenlo e do\n"
+                   "Zirel Financeiro, com dados de exemplo, e os seus arquivos BaseZirel.ini.\n"
+                   "  --contagens  mostra as linhas de cada tabela de uma instalação já feita\n"
+                   "  --help       mostra este texto\n",
+               .opcoes = {"--contagens"},
+               .operandos = 1};
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");

@@ -10,10 +10,10 @@ namespace vardelo::ferramentas {
 
 // What a tool accepts; `texto` is its usage text, printed by --help.
 struct Uso {
-    const char* texto;
-    std::set<std::string> opcoes;   // options without a value, e.g. "--contagens"
-    std::set<std::string> comValor; // options followed by a value, e.g. "--volume"
-    size_t operandos;               // how many operands (non-options) it takes
+    const char* texto = "";
+    std::set<std::string> opcoes{};   // options without a value, e.g. "--contagens"
+    std::set<std::string> comValor{}; // options followed by a value, e.g. "--volume"
+    size_t operandos = 0;             // how many operands (non-options) it takes
 };
 
 struct Argumentos {
