@@ -83,13 +83,6 @@ TEST_F(ConexaoEmbutida, IniQueSumiuConfirmaEFechaSemMensagem) {
     EXPECT_EQ(Clientes(banco), 1);
 }
 
-TEST_F(ConexaoEmbutida, IniQueEhPastaNaoConta) {
-    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
-    std::filesystem::create_directory(pasta_ / "BaseZirel.ini");
-    EXPECT_FALSE(ConectaBase(db, pasta_ / "BaseZirel.ini", mensagens_));
-    EXPECT_TRUE(mensagens_.textos.empty());
-}
-
 TEST_F(ConexaoEmbutida, LinkSimbolicoParaIniConta) {
     BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
     Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
@@ -98,27 +91,43 @@ TEST_F(ConexaoEmbutida, LinkSimbolicoParaIniConta) {
     EXPECT_TRUE(ConectaBase(db, pasta_ / "BaseZirel.ini", mensagens_));
 }
 
+// A blank name fails in the tool, before any server is looked for.
 TEST_F(ConexaoEmbutida, NomeVazioFalhaSemProcurarServidor) {
     Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
     EXPECT_FALSE(ConectaBase(db, Ini("   "), mensagens_));
-    EXPECT_EQ(mensagens_.textos, std::vector<std::string>{kFalhaQuenlo});
     EXPECT_THAT([&] { db.Abre(); }, ThrowsMessage<ErroCliente>(StrEq("Database name is missing")));
 }
 
-// Every way a database name can be wrong ends in the message of the system that failed.
-TEST_F(ConexaoEmbutida, NomeRuimMostraAMensagemDoSistema) {
+// Every connect step that cannot open returns false with the connection closed; a wrong
+// database name shows the message of the system that failed, a missing settings file none.
+TEST_F(ConexaoEmbutida, ConectaBaseQueNaoAbre) {
     std::ofstream(pasta_ / "lixo.fdb", std::ios::binary) << std::string(40000, '\x5A');
     std::filesystem::create_directory(pasta_ / "pasta.fdb");
-    const std::vector<std::string> nomes{Banco("nao-existe.fdb"), Banco("lixo.fdb"), Banco("pasta.fdb"),
-                                         std::string(5000, 'x')};
-    for (const std::string& nome : nomes) {
+    std::filesystem::create_directory(pasta_ / "pasta.ini");
+    struct Caso {
+        const char* nome;
+        std::filesystem::path ini;
+        bool mensagem;
+    };
+    const std::vector<Caso> casos{
+        {.nome = "settings file is a folder", .ini = pasta_ / "pasta.ini", .mensagem = false},
+        {.nome = "no settings file", .ini = pasta_ / "nao-existe.ini", .mensagem = false},
+        {.nome = "blank name", .ini = Ini("   ", "branco.ini"), .mensagem = true},
+        {.nome = "no such file", .ini = Ini(Banco("nao-existe.fdb"), "ausente.ini"), .mensagem = true},
+        {.nome = "not a database", .ini = Ini(Banco("lixo.fdb"), "lixo.ini"), .mensagem = true},
+        {.nome = "a folder", .ini = Ini(Banco("pasta.fdb"), "pasta-fdb.ini"), .mensagem = true},
+        {.nome = "name too long", .ini = Ini(std::string(5000, 'x'), "longo.ini"), .mensagem = true},
+    };
+    for (const Caso& c : casos) {
         for (auto [cfg, texto] : {std::pair{ConfiguracaoZirel(), kFalhaQuenlo},
                                   std::pair{ConfiguracaoFinanceiro(), kFalhaFinanceiro}}) {
             MensagensGravadas mensagens;
             Conexao db(cfg, teste::CredenciaisEmbutidas());
-            EXPECT_FALSE(ConectaBase(db, Ini(nome), mensagens)) << nome.substr(0, 40);
-            EXPECT_EQ(mensagens.textos, std::vector<std::string>{texto});
-            EXPECT_FALSE(db.Aberta());
+            EXPECT_FALSE(ConectaBase(db, c.ini, mensagens)) << c.nome;
+            EXPECT_EQ(mensagens.textos,
+                      c.mensagem ? std::vector<std::string>{texto} : std::vector<std::string>{})
+                << c.nome << ", " << cfg.sistema;
+            EXPECT_FALSE(db.Aberta()) << c.nome;
         }
     }
 }
