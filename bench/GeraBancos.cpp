@@ -322,12 +322,12 @@ long PreencheFinanceiro(const fs::path& banco, const std::vector<Documento>& doc
 
 } // namespace
 
-const Uso kUso{.texto =
-                   "uso: vardelo-bench-bancos --volume N PASTA_DA_SUITE\n"
-                   "Cria em PASTA_DA_SUITE uma instalação grande para medir a unificação: as duas bases\n"
-                   "com N clientes, as suas pessoas e as linhas que se referem a eles.\n"
-                   "  --volume N  quantos clientes (N > 0)\n"
-                   "  --help      mostra este texto\n",
+const Uso kUso{.texto = R"(uso: vardelo-bench-bancos --volume N PASTA_DA_SUITE
+Cria em PASTA_DA_SUITE uma instalação grande para medir a unificação: as duas bases
+com N clientes, as suas pessoas e as linhas que se referem a eles.
+  --volume N  quantos clientes (N > 0)
+  --help      mostra este texto
+)",
                .comValor = {"--volume"},
                .operandos = 1};
 
