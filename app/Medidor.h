@@ -20,7 +20,6 @@ public:
 
     int Posicao() const { return Progress; }
     int Maximo() const { return MaxValue; }
-    int Minimo() const { return MinValue; }
     int Percentual() const;
 
     // How many times the widget was painted; lets tests see when it redraws.

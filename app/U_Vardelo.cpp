@@ -23,8 +23,6 @@
 #include <exception>
 #include <filesystem>
 
-TFrmUnifica* FrmUnifica = nullptr;
-
 namespace {
 
 // A speed button: never takes the focus and ignores the keyboard, so only a mouse click
@@ -185,11 +183,7 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
     progress->DefinePosicao(0);
 }
 
-TFrmUnifica::~TFrmUnifica() {
-    if (FrmUnifica == this) {
-        FrmUnifica = nullptr;
-    }
-}
+TFrmUnifica::~TFrmUnifica() = default;
 
 int TFrmUnifica::ItemIndex() const {
     return itens_->checkedId();

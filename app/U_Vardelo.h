@@ -43,7 +43,6 @@ public:
     // Shows the window centred on the screen.
     void MostraCentralizada();
 
-    bool Executando() const { return executando_; }
 
     // vardelo::Progresso
     void DefineStatus(const std::string& texto) override;
@@ -92,9 +91,6 @@ private:
     vardelo::Componentes componentes_;
     vardelo::Unificador unificador_;
 };
-
-// The program's one main window, set by the program entry.
-extern TFrmUnifica* FrmUnifica;
 
 // The folder without its final separator, as the window's texts name it.
 QString PastaSemSeparador(const QString& pasta);

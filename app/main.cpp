@@ -73,7 +73,6 @@ int main(int argc, char* argv[]) {
         MostraErroInicial(QStringLiteral("EIBClientError"), QString::fromStdString(erro.what()));
         return 1;
     }
-    FrmUnifica = janela.get();
     janela->MostraCentralizada();
     const int resultado = QApplication::exec();
     // Destroying the window ends the connections: the financial database commits first.

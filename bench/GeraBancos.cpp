@@ -3,10 +3,10 @@
 // that refer to them. About 15% of the clients share their document with 1 to 3 others
 // (groups of 2 to 4 rows spread over the codes); each client is linked to the person of the
 // same code through CLI_CODIGOFINANCEIRO, except every 50th, which has no person.
-// Usage: vardelo-bench-bancos --volume N SUITE_FOLDER
 // Everything goes in one transaction per database, through statements prepared once.
-#include "BancoTeste.h"
+#include "Bancos.h"
 #include "BibliotecaCliente.h"
+#include "LinhaDeComando.h"
 #include "Texto.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@
 
 namespace fs = std::filesystem;
 using namespace vardelo;
-using namespace vardelo::teste;
+using namespace vardelo::ferramentas;
 
 namespace {
 
@@ -182,7 +182,7 @@ fs::path CriaVazio(const fs::path& suite, const char* sistema, const OpcoesBanco
     const fs::path banco = Banco(suite, sistema);
     fs::create_directories(banco.parent_path());
     fs::remove(banco);
-    BancoTeste(banco.string(), opcoes).Desconecta();
+    CriaBanco(banco.string(), opcoes, CredenciaisEmbutidas());
     EscreveIni(suite / sistema / "BaseZirel.ini", banco.string());
     return banco;
 }
@@ -322,18 +322,28 @@ long PreencheFinanceiro(const fs::path& banco, const std::vector<Documento>& doc
 
 } // namespace
 
+const Uso kUso{.texto = R"(uso: vardelo-bench-bancos --volume N PASTA_DA_SUITE
+Cria em PASTA_DA_SUITE uma instalação grande para medir a unificação: as duas bases
+com N clientes, as suas pessoas e as linhas que se referem a eles.
+  --volume N  quantos clientes (N > 0)
+  --help      mostra este texto
+)",
+               .comValor = {"--volume"},
+               .operandos = 1};
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    if (argc != 4 || std::string(argv[1]) != "--volume") {
-        std::fprintf(stderr, "uso: vardelo-bench-bancos --volume N PASTA_DA_SUITE\n");
+    const Argumentos argumentos = LeArgumentos(argc, argv, kUso);
+    if (!argumentos.valores.count("--volume")) {
+        std::fprintf(stderr, "vardelo-bench-bancos: falta --volume N\n%s", kUso.texto);
         return 2;
     }
     try {
-        const int n = std::stoi(argv[2]);
+        const int n = std::stoi(argumentos.valores.at("--volume"));
         if (n < 1)
             throw std::invalid_argument("N must be positive");
         CarregaBibliotecaCliente();
-        const fs::path suite = fs::absolute(argv[3]);
+        const fs::path suite = fs::absolute(argumentos.operandos.front());
         const auto inicio = std::chrono::steady_clock::now();
         Sorteio sorteio(20240601u);
         const std::vector<Documento> docs = Documentos(n, sorteio);

@@ -32,6 +32,5 @@ struct ErroUso {
 Opcoes LeArgumentos(const std::vector<std::string>& argumentos);
 
 const char* TextoAjuda();
-const char* NomeSistema(Sistema sistema);
 
 } // namespace vardelo::cli

@@ -90,7 +90,6 @@ void Painel::DesenhaBarra(bool forcar) {
 }
 
 void Painel::Mensagem(const std::string& texto) {
-    mensagens_.push_back(texto);
     ApagaBarra();
     std::fprintf(saida_, "vardelo-cli: %s\n", ParaTerminal(texto).c_str());
     std::fflush(saida_);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace vardelo::cli {
 
@@ -38,7 +37,6 @@ public:
     void DefinePrevia(bool previa) { previa_ = previa; }
 
     const std::string& UltimoStatus() const { return status_; }
-    const std::vector<std::string>& Mensagens() const { return mensagens_; }
     // Removes the bar, leaving the cursor at the start of an empty line.
     void ApagaBarra();
 
@@ -52,7 +50,6 @@ private:
     int maximo_ = 0;
     int posicao_ = 0;
     std::string status_;
-    std::vector<std::string> mensagens_;
     bool barraVisivel_ = false;
     bool previa_ = false;
     std::chrono::steady_clock::time_point inicio_ = std::chrono::steady_clock::now();

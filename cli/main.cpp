@@ -147,7 +147,8 @@ bool ConectaParaVerificar(Componentes& c, Sistema sistema, const fs::path& pasta
     if (sistema == Sistema::Financeiro && fs::is_regular_file(pasta / "Zirel Quenlo" / "BaseZirel.ini", erro))
         passos.emplace_back(&c.DB_Zirel, "Zirel Quenlo");
     for (auto [conexao, pastaSistema] : passos)
-        if (!ConectaBase(*conexao, pasta / pastaSistema / "BaseZirel.ini", mensagens)) {
+        if (!ConectaBase(*conexao, pasta / pastaSistema / "BaseZirel.ini",
+                         [&mensagens](const std::string& texto) { mensagens.Mensagem(texto); })) {
             sistemaSemConexao = conexao->Sistema();
             return false;
         }

@@ -89,8 +89,4 @@ std::string LeValorIni(const std::filesystem::path& arquivo, const std::string& 
     return ValorIni(texto, secao, chave);
 }
 
-std::filesystem::path CaminhoUtf8(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 } // namespace vardelo

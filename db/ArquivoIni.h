@@ -17,7 +17,4 @@ std::string LeValorIni(const std::filesystem::path& arquivo, const std::string& 
 // The value from the text of a settings file, already decoded to UTF-8.
 std::string ValorIni(const std::string& texto, const std::string& secao, const std::string& chave);
 
-// A path from UTF-8 text, on every system.
-std::filesystem::path CaminhoUtf8(const std::string& utf8);
-
 } // namespace vardelo

@@ -2,6 +2,7 @@
 
 #include "Erros.h"
 
+#include <atomic>
 #include <mutex>
 
 #ifdef _WIN32
@@ -14,8 +15,12 @@ namespace vardelo {
 
 namespace {
 
-std::shared_ptr<BibliotecaCliente> g_biblioteca;
+// The process's library: loaded once under the lock and never replaced or released before
+// exit. Its functions are published through an atomic pointer, so that Fb() reads them from
+// any thread without taking the lock.
 std::mutex g_mutex;
+std::shared_ptr<BibliotecaCliente> g_biblioteca;
+std::atomic<const FuncoesCliente*> g_funcoes{nullptr};
 
 #ifdef _WIN32
 std::string TextoErroSistema() {
@@ -111,15 +116,18 @@ std::string NomeBibliotecaPadrao() {
 
 const BibliotecaCliente& CarregaBibliotecaCliente(const std::string& nome) {
     std::lock_guard trava(g_mutex);
-    if (!g_biblioteca)
+    if (!g_biblioteca) {
         g_biblioteca = BibliotecaCliente::Carrega(nome);
+        g_funcoes.store(&g_biblioteca->Funcoes(), std::memory_order_release);
+    }
     return *g_biblioteca;
 }
 
 const FuncoesCliente& Fb() {
-    if (!g_biblioteca)
+    const FuncoesCliente* funcoes = g_funcoes.load(std::memory_order_acquire);
+    if (!funcoes)
         throw ErroCliente("The database client library is not loaded");
-    return g_biblioteca->Funcoes();
+    return *funcoes;
 }
 
 } // namespace vardelo

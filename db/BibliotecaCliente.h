@@ -59,7 +59,8 @@ private:
 // The library's file name on this system ("gds32.dll" on the suite's Windows machines).
 std::string NomeBibliotecaPadrao();
 
-// Loads the process's one client library (the first call loads; later calls reuse it).
+// Loads the process's one client library (the first call loads; later calls reuse it). Safe
+// from any thread; the library then stays loaded until the process ends.
 const BibliotecaCliente& CarregaBibliotecaCliente(const std::string& nome = NomeBibliotecaPadrao());
 
 // The process's client library; raises ErroCliente when none has been loaded.

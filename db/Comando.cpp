@@ -8,6 +8,13 @@
 
 namespace vardelo {
 
+namespace {
+
+// What isc_dsql_fetch returns when the cursor has no more rows (its status vector is clean).
+constexpr ISC_STATUS kFimDoCursor = 100;
+
+} // namespace
+
 Comando::Comando(Comando&& outro) noexcept
     : handle_(std::move(outro.handle_)), dialeto_(outro.dialeto_),
       cursorAberto_(std::exchange(outro.cursorAberto_, false)), entrada_(std::move(outro.entrada_)),
@@ -88,7 +95,7 @@ void Comando::Executa(isc_tr_handle* transacao) {
 bool Comando::Busca() {
     ISC_STATUS_ARRAY status{};
     const ISC_STATUS r = Fb().dsql_fetch(status, handle_.get(), dialeto_, saida_.Ptr());
-    if (r == 100)
+    if (r == kFimDoCursor)
         return false;
     Verifica(status);
     return true;

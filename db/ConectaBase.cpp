@@ -4,7 +4,7 @@
 
 namespace vardelo {
 
-bool ConectaBase(Conexao& conexao, const std::filesystem::path& arquivoIni, Mensagens& mensagens) {
+bool ConectaBase(Conexao& conexao, const std::filesystem::path& arquivoIni, const MostraMensagem& mostra) {
     conexao.Fecha();
     std::error_code erro;
     if (!std::filesystem::is_regular_file(arquivoIni, erro))
@@ -13,7 +13,7 @@ bool ConectaBase(Conexao& conexao, const std::filesystem::path& arquivoIni, Mens
     try {
         conexao.Abre();
     } catch (...) {
-        mensagens.Mensagem("Não foi possível conectar com a base de dados do " + conexao.Sistema());
+        mostra("Não foi possível conectar com a base de dados do " + conexao.Sistema());
         return false;
     }
     return true;

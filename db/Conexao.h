@@ -81,12 +81,21 @@ public:
     // How the transaction ends when the connection closes or is destroyed.
     void DefineAcaoPadrao(AcaoPadrao acao) { transacao_.DefineAcaoPadrao(acao); }
     AcaoPadrao Acao() const { return transacao_.Acao(); }
-    // Ends the transaction now, reporting a failure (the transaction then stays active).
+    // Ends the transaction now, reporting a failure (the transaction then stays active); with
+    // no active transaction, ErroCliente.
     void Commit() { transacao_.Commit(); }
     void Rollback() { transacao_.Rollback(); }
+    // The same where having no transaction (nothing done, or lost with the attachment) is fine.
+    void ConfirmaSeAtiva() {
+        if (TransacaoAtiva())
+            Commit();
+    }
+    void DesfazSeAtiva() {
+        if (TransacaoAtiva())
+            Rollback();
+    }
     // First phase of a commit shared with another database (see DuasFases.h).
     void PreparaConfirmacao(const std::string& descricao) { transacao_.Prepara(descricao); }
-    bool TransacaoPreparada() const { return transacao_.Preparada(); }
 
     void Registra(RecursoConexao* recurso);
     void Remove(RecursoConexao* recurso);

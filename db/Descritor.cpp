@@ -4,6 +4,14 @@
 
 namespace vardelo {
 
+namespace {
+
+// Room past sqllen in every field buffer, whatever the type: the two-byte length prefix of a
+// VARCHAR and a terminator, rounded up.
+constexpr size_t kFolgaPorCampo = 4;
+
+} // namespace
+
 void Descritor::Redimensiona(short n) {
     if (n < 1)
         n = 1;
@@ -23,8 +31,7 @@ void Descritor::AlocaDados() {
     indicadores_.assign(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         XSQLVAR& v = Var(i);
-        // Room for the varying-length prefix and a terminator whatever the type.
-        const size_t bytes = static_cast<size_t>(v.sqllen) + 4;
+        const size_t bytes = static_cast<size_t>(v.sqllen) + kFolgaPorCampo;
         const size_t blocos = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
         dados_.push_back(std::make_unique<std::max_align_t[]>(blocos));
         v.sqldata = reinterpret_cast<ISC_SCHAR*>(dados_.back().get());

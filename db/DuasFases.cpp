@@ -128,7 +128,7 @@ void ConfirmaJuntas(Conexao& primeira, Conexao& segunda, const std::string& exec
 void DesfazJuntas(Conexao& primeira, Conexao& segunda) noexcept {
     for (Conexao* c : {&primeira, &segunda}) {
         try {
-            c->Rollback();
+            c->DesfazSeAtiva();
         } catch (...) {
             // A rollback that fails leaves nothing committed either; the connection goes.
             c->FechaForcado();

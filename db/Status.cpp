@@ -10,11 +10,15 @@ namespace vardelo {
 
 namespace {
 
+// The most clusters read from one status vector: a guard against a vector whose end marker was
+// overwritten, far more than the client library ever reports for one failure.
+constexpr int kMaxAgrupamentos = 40;
+
 // The engine codes of the error part of a status vector, in order, and its first
 // operating-system error.
 std::vector<long> Codigos(const ISC_STATUS* s, std::optional<ErroDoSistema>& sistema) {
     std::vector<long> codigos;
-    for (int i = 0; i < 40 && s[0] != isc_arg_end && s[0] != isc_arg_warning; ++i) {
+    for (int i = 0; i < kMaxAgrupamentos && s[0] != isc_arg_end && s[0] != isc_arg_warning; ++i) {
         switch (s[0]) {
         case isc_arg_gds:
             codigos.push_back(static_cast<long>(s[1]));

@@ -9,15 +9,13 @@
 namespace vardelo {
 
 Transacao::Transacao(Transacao&& outra) noexcept
-    : handle_(std::move(outra.handle_)), acao_(outra.acao_),
-      preparada_(std::exchange(outra.preparada_, false)) {}
+    : handle_(std::move(outra.handle_)), acao_(outra.acao_) {}
 
 Transacao& Transacao::operator=(Transacao&& outra) noexcept {
     if (this != &outra) {
         Finaliza();
         handle_ = std::move(outra.handle_);
         acao_ = outra.acao_;
-        preparada_ = std::exchange(outra.preparada_, false);
     }
     return *this;
 }
@@ -46,7 +44,6 @@ void Transacao::Prepara(const std::string& descricao) {
     Fb().prepare_transaction2(status, handle_.get(), static_cast<unsigned short>(descricao.size()),
                               reinterpret_cast<const ISC_UCHAR*>(descricao.data()));
     Verifica(status);
-    preparada_ = true;
 }
 
 void Transacao::Reconecta(isc_db_handle* banco, uint32_t id) {
@@ -57,33 +54,29 @@ void Transacao::Reconecta(isc_db_handle* banco, uint32_t id) {
     Fb().reconnect_transaction(status, banco, handle_.get(), static_cast<short>(sizeof id),
                                reinterpret_cast<const ISC_SCHAR*>(&id));
     Verifica(status);
-    preparada_ = true;
 }
 
 void Transacao::Commit() {
     if (!Ativa())
-        return;
+        throw ErroCliente("No active transaction to commit");
     ISC_STATUS_ARRAY status{};
     Fb().commit_transaction(status, handle_.get());
     Verifica(status);
     *handle_ = 0;
-    preparada_ = false;
 }
 
 void Transacao::Rollback() {
     if (!Ativa())
-        return;
+        throw ErroCliente("No active transaction to roll back");
     ISC_STATUS_ARRAY status{};
     Fb().rollback_transaction(status, handle_.get());
     Verifica(status);
     *handle_ = 0;
-    preparada_ = false;
 }
 
 void Transacao::Finaliza() noexcept {
     if (!Ativa())
         return;
-    preparada_ = false;
     ISC_STATUS_ARRAY status{};
     if (acao_ == AcaoPadrao::Commit) {
         Fb().commit_transaction(status, handle_.get());

@@ -36,13 +36,14 @@ public:
     // made durable but not yet visible; `descricao` is kept by the database while it is in
     // limbo. Raises ErroBanco and stays active (not prepared) on failure.
     void Prepara(const std::string& descricao);
-    bool Preparada() const { return preparada_; }
     // Takes over a transaction of this attachment left in limbo, to commit or roll it back.
     void Reconecta(isc_db_handle* banco, uint32_t id);
 
-    // Full commit that ends the transaction; raises ErroBanco and stays active on failure.
+    // Full commit that ends the transaction; raises ErroBanco and stays active on failure, and
+    // ErroCliente when the transaction is not active.
     void Commit();
-    // Rollback that ends the transaction; raises ErroBanco and stays active on failure.
+    // Rollback that ends the transaction; raises ErroBanco and stays active on failure, and
+    // ErroCliente when the transaction is not active.
     void Rollback();
     // Ends an active transaction by its default action; when that fails, rolls back; when
     // that fails too, drops the handle. Reports nothing.
@@ -52,7 +53,6 @@ private:
     // Kept on the heap: the client library holds the handle variable's address.
     std::unique_ptr<isc_tr_handle> handle_ = std::make_unique<isc_tr_handle>(0);
     AcaoPadrao acao_ = AcaoPadrao::Commit;
-    bool preparada_ = false;
 };
 
 } // namespace vardelo

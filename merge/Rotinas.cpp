@@ -47,6 +47,8 @@ long ExecutaRotina(Conexao& conexao, const Rotina& rotina,
     const SqlMarcado marcado = MarcaParametros(rotina.sql);
     Comando comando; // dropped when the call ends, on every path
     conexao.Prepara(comando, marcado.texto);
+    // Unused, and read on purpose: one statement makes the client calls the suite's own data
+    // component makes (allocate, prepare, read the type, describe the input, execute, drop).
     comando.Tipo();
     comando.DescreveEntrada();
     LigaParametros(comando.Entrada(), marcado.nomes, valores);
@@ -61,55 +63,52 @@ long ExecutaRotina(Conexao& conexao, const Rotina& rotina, int32_t primeiro, int
                          {{rotina.parametros[0], primeiro}, {rotina.parametros[1], segundo}});
 }
 
-#define VARDELO_ATUALIZA(nome, tabela, financeiro, coluna)                                                   \
-    const Rotina k##nome{                                                                                    \
-        #nome,      #tabela,                                                                                 \
-        financeiro, "Update " #tabela " set " #coluna " = :Ultimo where " #coluna " = :Anterior",            \
-        #coluna,    {"Ultimo", "Anterior"},                                                                  \
-        false};                                                                                              \
-    long nome(Conexao& conexao, int32_t Ultimo, int32_t Anterior) {                                          \
-        return ExecutaRotina(conexao, k##nome, {{"Ultimo", Ultimo}, {"Anterior", Anterior}});                \
-    }
-
-VARDELO_ATUALIZA(AtualizaContrato, TB_Contrato, false, cli_codigo)
-VARDELO_ATUALIZA(AtualizaMateriais, TB_Materiais, false, cli_codigo)
-VARDELO_ATUALIZA(AtualizaContratos, TB_Contratos, true, pes_codigo)
-VARDELO_ATUALIZA(AtualizaBoletos, TB_Boletos, true, pes_codigo)
-VARDELO_ATUALIZA(AtualizaCarteiraCobranca, TB_CarteiraCobranca, true, pes_codigo)
-VARDELO_ATUALIZA(AtualizaCheques, TB_Cheques, true, pes_codigo)
-VARDELO_ATUALIZA(AtualizaComissionadosContrato, TB_ComissionadosContrato, true, pes_codigo)
-VARDELO_ATUALIZA(AtualizaContaMensal, TB_ContaMensal, true, pes_codigo)
-VARDELO_ATUALIZA(AtualizaContasPagar, TB_ContasPagar, true, pes_codigo)
-VARDELO_ATUALIZA(AtualizaContasReceber, TB_ContasReceber, true, pes_codigo)
-#undef VARDELO_ATUALIZA
-
-const Rotina kExcluiPessoa{
-    "ExcluiPessoa", "TB_Pessoas",        true, "Delete from TB_Pessoas where pes_codigo = :codigo",
-    "pes_codigo",   {"codigo", nullptr}, true};
-const Rotina kExcluiCliente{
-    "ExcluiCliente", "TB_Clientes",       false, "Delete from TB_Clientes where cli_codigo = :codigo",
-    "cli_codigo",    {"codigo", nullptr}, true};
-const Rotina kAtualizaPessoaClientes{
-    "AtualizaPessoaClientes",
-    "TB_Clientes",
-    false,
+// Each record: name, table, runs on DB_Financeiro, statement, matched column, placeholders,
+// deletes. Written out whole so that a search for a routine's name or table finds it.
+// clang-format off
+const Rotina kAtualizaContrato{"AtualizaContrato", "TB_Contrato", false,
+    "Update TB_Contrato set cli_codigo = :Ultimo where cli_codigo = :Anterior",
+    "cli_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kAtualizaMateriais{"AtualizaMateriais", "TB_Materiais", false,
+    "Update TB_Materiais set cli_codigo = :Ultimo where cli_codigo = :Anterior",
+    "cli_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kAtualizaContratos{"AtualizaContratos", "TB_Contratos", true,
+    "Update TB_Contratos set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+    "pes_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kAtualizaBoletos{"AtualizaBoletos", "TB_Boletos", true,
+    "Update TB_Boletos set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+    "pes_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kAtualizaCarteiraCobranca{"AtualizaCarteiraCobranca", "TB_CarteiraCobranca", true,
+    "Update TB_CarteiraCobranca set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+    "pes_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kAtualizaCheques{"AtualizaCheques", "TB_Cheques", true,
+    "Update TB_Cheques set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+    "pes_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kAtualizaComissionadosContrato{"AtualizaComissionadosContrato", "TB_ComissionadosContrato", true,
+    "Update TB_ComissionadosContrato set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+    "pes_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kAtualizaContaMensal{"AtualizaContaMensal", "TB_ContaMensal", true,
+    "Update TB_ContaMensal set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+    "pes_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kAtualizaContasPagar{"AtualizaContasPagar", "TB_ContasPagar", true,
+    "Update TB_ContasPagar set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+    "pes_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kAtualizaContasReceber{"AtualizaContasReceber", "TB_ContasReceber", true,
+    "Update TB_ContasReceber set pes_codigo = :Ultimo where pes_codigo = :Anterior",
+    "pes_codigo", {"Ultimo", "Anterior"}, false};
+const Rotina kExcluiPessoa{"ExcluiPessoa", "TB_Pessoas", true,
+    "Delete from TB_Pessoas where pes_codigo = :codigo",
+    "pes_codigo", {"codigo", nullptr}, true};
+const Rotina kExcluiCliente{"ExcluiCliente", "TB_Clientes", false,
+    "Delete from TB_Clientes where cli_codigo = :codigo",
+    "cli_codigo", {"codigo", nullptr}, true};
+const Rotina kAtualizaPessoaClientes{"AtualizaPessoaClientes", "TB_Clientes", false,
     "Update TB_Clientes set cli_codigofinanceiro = :Ultimo where cli_codigofinanceiro = :Anterior",
-    "cli_codigofinanceiro",
-    {"Ultimo", "Anterior"},
-    false};
-const Rotina kAssumePessoa{
-    "AssumePessoa", "TB_Clientes",
-    false,          "Update TB_Clientes set cli_codigofinanceiro = :Ultimo where cli_codigo = :codigo",
-    "cli_codigo",   {"Ultimo", "codigo"},
-    false};
-
-long ExcluiPessoa(Conexao& conexao, int32_t codigo) {
-    return ExecutaRotina(conexao, kExcluiPessoa, {{"codigo", codigo}});
-}
-
-long ExcluiCliente(Conexao& conexao, int32_t codigo) {
-    return ExecutaRotina(conexao, kExcluiCliente, {{"codigo", codigo}});
-}
+    "cli_codigofinanceiro", {"Ultimo", "Anterior"}, false};
+const Rotina kAssumePessoa{"AssumePessoa", "TB_Clientes", false,
+    "Update TB_Clientes set cli_codigofinanceiro = :Ultimo where cli_codigo = :codigo",
+    "cli_codigo", {"Ultimo", "codigo"}, false};
+// clang-format on
 
 const std::vector<const Rotina*>& RotinasFinanceiras() {
     static const std::vector<const Rotina*> rotinas{&kAtualizaContratos,

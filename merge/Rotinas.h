@@ -42,17 +42,4 @@ extern const Rotina kAssumePessoa;
 // The eight repointing routines of the financial database, in the order a merge runs them.
 const std::vector<const Rotina*>& RotinasFinanceiras();
 
-long AtualizaContrato(Conexao& DB_Zirel, int32_t Ultimo, int32_t Anterior);
-long AtualizaMateriais(Conexao& DB_Zirel, int32_t Ultimo, int32_t Anterior);
-long AtualizaContratos(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
-long AtualizaBoletos(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
-long AtualizaCarteiraCobranca(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
-long AtualizaCheques(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
-long AtualizaComissionadosContrato(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
-long AtualizaContaMensal(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
-long AtualizaContasPagar(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
-long AtualizaContasReceber(Conexao& DB_Financeiro, int32_t Ultimo, int32_t Anterior);
-long ExcluiPessoa(Conexao& DB_Financeiro, int32_t codigo);
-long ExcluiCliente(Conexao& DB_Zirel, int32_t codigo);
-
 } // namespace vardelo

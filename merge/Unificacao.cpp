@@ -144,7 +144,8 @@ bool Unificador::SistemaInstalado(const char* pastaSistema) const {
 }
 
 bool Unificador::Conecta(Conexao& conexao, const char* pastaSistema) {
-    if (!ConectaBase(conexao, pastaExecutavel_() / pastaSistema / "BaseZirel.ini", progresso_))
+    if (!ConectaBase(conexao, pastaExecutavel_() / pastaSistema / "BaseZirel.ini",
+                     [this](const std::string& texto) { progresso_.Mensagem(texto); }))
         return false;
     ResolveLimbo(conexao);
     return true;
@@ -205,9 +206,9 @@ void Unificador::ConfirmaUsadas(bool zirel, bool financeiro) {
         return;
     }
     if (financeiro)
-        c_.DB_Financeiro.Commit();
+        c_.DB_Financeiro.ConfirmaSeAtiva();
     if (zirel)
-        c_.DB_Zirel.Commit();
+        c_.DB_Zirel.ConfirmaSeAtiva();
 }
 
 Resultado Unificador::Unifica(Sistema sistema) {

@@ -44,7 +44,7 @@ export ISC_PASSWORD=demo
 
 echo
 echo "== Demo installation in $suite"
-build/tests/cli/vardelo-demo-bancos "$suite"
+build/tools/vardelo-demo-bancos "$suite"
 install -m 755 build/cli/vardelo-cli "$suite/vardelo-cli"
 if ((janela)); then
     install -m 755 build/app/vardelo "$suite/vardelo"
@@ -52,7 +52,7 @@ fi
 
 echo
 echo "== Row counts before"
-build/tests/cli/vardelo-demo-bancos --contagens "$suite"
+build/tools/vardelo-demo-bancos --contagens "$suite"
 
 echo
 echo "== Preview (nothing is written): $suite/vardelo-cli --simular"
@@ -67,14 +67,14 @@ echo "Merge took $(( (fim - inicio) / 1000000 )) ms; per-duplicate report: $suit
 
 echo
 echo "== Row counts after"
-build/tests/cli/vardelo-demo-bancos --contagens "$suite"
+build/tools/vardelo-demo-bancos --contagens "$suite"
 
 if [[ -n "${DISPLAY:-}" ]]; then
     echo
     if ((janela)) && [[ "$suite" == /opt/Zirel ]]; then
         echo "The window works on the same installation. To see it on fresh data, make the"
         echo "installation again without merging and open the window:"
-        echo "  $raiz/build/tests/cli/vardelo-demo-bancos $suite && ISC_USER=SYSDBA ISC_PASSWORD=demo $suite/vardelo"
+        echo "  $raiz/build/tools/vardelo-demo-bancos $suite && ISC_USER=SYSDBA ISC_PASSWORD=demo $suite/vardelo"
     elif ((janela)); then
         echo "The window only runs from its suite folder /opt/Zirel/: run this script as root"
         echo "(without VARDELO_DEMO) to put the demo installation there, then open $suite/vardelo."
@@ -84,5 +84,5 @@ else
     echo "No display here, so the window was not opened. To open it on a virtual display, make"
     echo "the installation again and run the window under xvfb-run (a screenshot tool can then"
     echo "capture it):"
-    echo "  $raiz/build/tests/cli/vardelo-demo-bancos $suite && ISC_USER=SYSDBA ISC_PASSWORD=demo xvfb-run -a $suite/vardelo"
+    echo "  $raiz/build/tools/vardelo-demo-bancos $suite && ISC_USER=SYSDBA ISC_PASSWORD=demo xvfb-run -a $suite/vardelo"
 fi

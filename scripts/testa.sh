@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/instala.sh
 
+# The layers before the build: a crossing fails the run at once.
+bash scripts/camadas.sh
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
 

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QtEndian>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -198,8 +199,14 @@ bool Grava(const QString& caminho, const QByteArray& dados) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Uso: %s <pasta de destino>\n", argv[0]);
+    constexpr const char* kUso = "uso: vardelo_gera_recursos PASTA\n"
+                                 "Redesenha em PASTA o ícone, os PNG e o glifo de app/recursos.\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUso, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(kUso, stderr);
         return 2;
     }
     const QDir pasta(QString::fromLocal8Bit(argv[1]));

@@ -1,21 +1,12 @@
 #include "BancoTeste.h"
 
-#include "ArquivoIni.h"
-#include "BibliotecaCliente.h"
-#include "Status.h"
 #include "Texto.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-
-#ifndef VARDELO_DIR_FONTES
-#error "VARDELO_DIR_FONTES must name the source tree"
-#endif
 
 namespace vardelo::teste {
 
@@ -53,101 +44,9 @@ std::string ServidorTeste::Nome(const fs::path& arquivo) const {
     return servidor + "/" + std::to_string(porta) + ":" + arquivo.string();
 }
 
-Credenciais CredenciaisEmbutidas() {
-    return Credenciais{"SYSDBA", "embutido"};
-}
-
-OpcoesBanco EsquemaZirel() {
-    return OpcoesBanco{"zirel.sql", 1, {}, {}};
-}
-OpcoesBanco EsquemaFinanceiro() {
-    return OpcoesBanco{"financeiro.sql", 3, {}, {}};
-}
-
-std::string LeArquivo(const fs::path& caminho) {
-    std::ifstream entrada(caminho, std::ios::binary);
-    if (!entrada)
-        throw std::runtime_error("cannot read " + caminho.string());
-    std::ostringstream texto;
-    texto << entrada.rdbuf();
-    return texto.str();
-}
-
-fs::path ArquivoSql(const std::string& nome) {
-    return fs::path(VARDELO_DIR_FONTES) / "tests" / "sql" / nome;
-}
-
-void EscreveIni(const fs::path& arquivo, const std::string& caminhoLocal) {
-    fs::create_directories(arquivo.parent_path());
-    std::ofstream saida(arquivo, std::ios::binary);
-    saida << "[BANCO]\r\nCAMINHOLOCAL=" << ParaAnsi(caminhoLocal) << "\r\n";
-}
-
-long ExecutaNaConexao(Conexao& conexao, const std::string& sql) {
-    Comando comando;
-    conexao.Prepara(comando, sql);
-    comando.DescreveEntrada();
-    comando.Executa(conexao.Transacao());
-    return comando.LinhasAlteradas();
-}
-
-namespace {
-
-// The schema text with column lines replaced or removed, by the column's name.
-std::string AplicaColunas(const std::string& texto, const OpcoesBanco& opcoes) {
-    std::istringstream entrada(texto);
-    std::string saida, linha;
-    while (std::getline(entrada, linha)) {
-        if (!linha.empty() && linha.back() == '\r')
-            linha.pop_back();
-        const size_t inicio = linha.find_first_not_of(" \t");
-        const size_t fim = linha.find_first_of(" \t,", inicio);
-        std::string palavra = inicio == std::string::npos ? "" : linha.substr(inicio, fim - inicio);
-        for (char& c : palavra)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (auto it = opcoes.colunas.find(palavra); it != opcoes.colunas.end()) {
-            if (!it->second)
-                continue;
-            const bool virgula = linha.find_last_not_of(" \t") != std::string::npos &&
-                                 linha[linha.find_last_not_of(" \t")] == ',';
-            linha = "  " + *it->second + (virgula ? "," : "");
-        }
-        saida += linha + "\n";
-    }
-    return saida;
-}
-
-void CriaBanco(const std::string& nome, unsigned short dialeto, const Credenciais& credenciais) {
-    std::vector<char> dpb = MontaDpb(credenciais);
-    dpb.push_back(isc_dpb_sql_dialect);
-    dpb.push_back(4);
-    dpb.push_back(static_cast<char>(dialeto));
-    dpb.push_back(0);
-    dpb.push_back(0);
-    dpb.push_back(0);
-#ifdef _WIN32
-    const std::string ansi = ParaAnsi(nome);
-#else
-    const std::string& ansi = nome;
-#endif
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle banco = 0;
-    Fb().create_database(status, static_cast<unsigned short>(ansi.size()), ansi.data(), &banco,
-                         static_cast<short>(dpb.size()), dpb.data(), 0);
-    Verifica(status);
-    Fb().detach_database(status, &banco);
-    Verifica(status);
-}
-
-} // namespace
-
 BancoTeste::BancoTeste(std::string nome, const OpcoesBanco& opcoes, Credenciais credenciais)
     : nome_(std::move(nome)), credenciais_(std::move(credenciais)) {
-    CriaBanco(nome_, opcoes.dialeto, credenciais_);
-    if (!opcoes.esquema.empty())
-        ExecutaScript(AplicaColunas(LeArquivo(ArquivoSql(opcoes.esquema)), opcoes));
-    for (const fs::path& script : opcoes.scripts)
-        ExecutaScript(LeArquivo(script));
+    ferramentas::CriaBanco(nome_, opcoes, credenciais_);
 }
 
 BancoTeste::BancoTeste(Existente, std::string nome, Credenciais credenciais)
@@ -160,24 +59,7 @@ void BancoTeste::Desconecta() {
 }
 
 void BancoTeste::ExecutaScript(const std::string& texto) {
-    std::istringstream entrada(texto);
-    std::string linha, comando;
-    while (std::getline(entrada, linha)) {
-        if (!linha.empty() && linha.back() == '\r')
-            linha.pop_back();
-        const size_t inicio = linha.find_first_not_of(" \t");
-        if (inicio == std::string::npos || linha.compare(inicio, 2, "--") == 0)
-            continue;
-        comando += linha + "\n";
-        const size_t fim = linha.find_last_not_of(" \t");
-        if (linha[fim] == ';') {
-            comando.erase(comando.find_last_of(';'));
-            Executa(comando);
-            comando.clear();
-        }
-    }
-    if (comando.find_first_not_of(" \t\r\n") != std::string::npos)
-        Executa(comando);
+    ferramentas::ExecutaScript(Ligada(), texto);
 }
 
 Conexao& BancoTeste::Ligada() {
@@ -188,13 +70,7 @@ Conexao& BancoTeste::Ligada() {
 }
 
 void BancoTeste::Executa(const std::string& sql) {
-    try {
-        ExecutaNaConexao(Ligada(), sql);
-        conexao_->Commit();
-    } catch (...) {
-        conexao_->Rollback();
-        throw;
-    }
+    ferramentas::ExecutaEConfirma(Ligada(), sql);
 }
 
 std::vector<std::vector<std::string>> BancoTeste::Linhas(const std::string& sql) {

@@ -1,8 +1,9 @@
 // Throwaway databases for the tests, made through the real Firebird engine.
 #pragma once
 
+#include "Bancos.h"
+#include "ConectaBase.h"
 #include "Conexao.h"
-#include "Mensagens.h"
 
 #include <filesystem>
 #include <map>
@@ -12,6 +13,17 @@
 #include <vector>
 
 namespace vardelo::teste {
+
+// The database-making tools, under the names the tests use.
+using ferramentas::ArquivoDemo;
+using ferramentas::ArquivoSql;
+using ferramentas::CredenciaisEmbutidas;
+using ferramentas::EscreveIni;
+using ferramentas::EsquemaFinanceiro;
+using ferramentas::EsquemaZirel;
+using ferramentas::ExecutaNaConexao;
+using ferramentas::LeArquivo;
+using ferramentas::OpcoesBanco;
 
 // A folder under the system's temporary folder, removed with everything in it at scope exit.
 class PastaTemporaria {
@@ -40,21 +52,6 @@ struct ServidorTeste {
     std::string Nome(const std::filesystem::path& arquivo) const;
 };
 
-// Credentials for embedded access: the engine does not check the password.
-Credenciais CredenciaisEmbutidas();
-
-// How a test database is made: a schema file of tests/sql, the dialect, column lines to
-// replace (the new definition) or remove (nullopt), and SQL files run afterwards.
-struct OpcoesBanco {
-    std::string esquema;
-    unsigned short dialeto = 3;
-    std::map<std::string, std::optional<std::string>> colunas;
-    std::vector<std::filesystem::path> scripts;
-};
-
-OpcoesBanco EsquemaZirel();      // client database, dialect 1
-OpcoesBanco EsquemaFinanceiro(); // financial database, dialect 3
-
 // A database created for one test. Its own connection commits after every call, so what it
 // reads is what other transactions have committed.
 class BancoTeste {
@@ -67,7 +64,6 @@ public:
     ~BancoTeste();
 
     const std::string& Nome() const { return nome_; }
-    const Credenciais& Acesso() const { return credenciais_; }
 
     // Runs each statement of an SQL text (statements end with ";" at a line's end).
     void ExecutaScript(const std::string& texto);
@@ -87,20 +83,12 @@ private:
     std::unique_ptr<Conexao> conexao_;
 };
 
-// Runs one SQL file of tests/sql or demo/ after reading it (UTF-8).
-std::string LeArquivo(const std::filesystem::path& caminho);
-std::filesystem::path ArquivoSql(const std::string& nome);
-
-// Records what the code asked the message box to show.
-struct MensagensGravadas : Mensagens {
+// Records what the code asked the message box to show; passed where a MostraMensagem is taken.
+struct MensagensGravadas {
     std::vector<std::string> textos;
-    void Mensagem(const std::string& texto) override { textos.push_back(texto); }
+    operator MostraMensagem() {
+        return [this](const std::string& texto) { textos.push_back(texto); };
+    }
 };
-
-// Runs one statement through a connection of the tool, in its transaction (nothing committed).
-long ExecutaNaConexao(Conexao& conexao, const std::string& sql);
-
-// Writes a BaseZirel.ini pointing at a database name.
-void EscreveIni(const std::filesystem::path& arquivo, const std::string& caminhoLocal);
 
 } // namespace vardelo::teste

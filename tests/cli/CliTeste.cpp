@@ -100,8 +100,8 @@ public:
         : acesso(servidor ? servidor->credenciais : Credenciais{"SYSDBA", SenhaDaExecucao()}) {
         OpcoesBanco z = EsquemaZirel(), f = EsquemaFinanceiro();
         if (sementes) {
-            z.scripts = {fs::path(VARDELO_DIR_FONTES) / "demo" / "sementes-zirel.sql"};
-            f.scripts = {fs::path(VARDELO_DIR_FONTES) / "demo" / "sementes-financeiro.sql"};
+            z.scripts = {teste::ArquivoDemo("sementes-zirel.sql")};
+            f.scripts = {teste::ArquivoDemo("sementes-financeiro.sql")};
         }
         if (servidor) {
             pastaServidor.emplace(servidor->pasta);

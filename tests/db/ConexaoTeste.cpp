@@ -2,11 +2,13 @@
 #include "BibliotecaCliente.h"
 #include "ConectaBase.h"
 #include "Erros.h"
+#include "Falhas.h"
 #ifndef _WIN32
 #include "ProxyTcp.h"
 #endif
 #include "Texto.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,6 +20,14 @@ namespace {
 using teste::BancoTeste;
 using teste::MensagensGravadas;
 using teste::PastaTemporaria;
+using ::testing::AllOf;
+using ::testing::AnyOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::Property;
+using ::testing::StrEq;
+using ::testing::Throws;
+using ::testing::ThrowsMessage;
 
 const std::string kFalhaQuenlo = "Não foi possível conectar com a base de dados do Zirel Quenlo";
 const std::string kFalhaFinanceiro = "Não foi possível conectar com a base de dados do Zirel Financeiro";
@@ -74,13 +84,6 @@ TEST_F(ConexaoEmbutida, IniQueSumiuConfirmaEFechaSemMensagem) {
     EXPECT_EQ(Clientes(banco), 1);
 }
 
-TEST_F(ConexaoEmbutida, IniQueEhPastaNaoConta) {
-    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
-    std::filesystem::create_directory(pasta_ / "BaseZirel.ini");
-    EXPECT_FALSE(ConectaBase(db, pasta_ / "BaseZirel.ini", mensagens_));
-    EXPECT_TRUE(mensagens_.textos.empty());
-}
-
 TEST_F(ConexaoEmbutida, LinkSimbolicoParaIniConta) {
     BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
     Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
@@ -89,32 +92,43 @@ TEST_F(ConexaoEmbutida, LinkSimbolicoParaIniConta) {
     EXPECT_TRUE(ConectaBase(db, pasta_ / "BaseZirel.ini", mensagens_));
 }
 
+// A blank name fails in the tool, before any server is looked for.
 TEST_F(ConexaoEmbutida, NomeVazioFalhaSemProcurarServidor) {
     Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
     EXPECT_FALSE(ConectaBase(db, Ini("   "), mensagens_));
-    EXPECT_EQ(mensagens_.textos, std::vector<std::string>{kFalhaQuenlo});
-    try {
-        db.Abre();
-        FAIL() << "an empty name must not open";
-    } catch (const ErroCliente& e) {
-        EXPECT_STREQ(e.what(), "Database name is missing");
-    }
+    EXPECT_THAT([&] { db.Abre(); }, ThrowsMessage<ErroCliente>(StrEq("Database name is missing")));
 }
 
-// Every way a database name can be wrong ends in the message of the system that failed.
-TEST_F(ConexaoEmbutida, NomeRuimMostraAMensagemDoSistema) {
+// Every connect step that cannot open returns false with the connection closed; a wrong
+// database name shows the message of the system that failed, a missing settings file none.
+TEST_F(ConexaoEmbutida, ConectaBaseQueNaoAbre) {
     std::ofstream(pasta_ / "lixo.fdb", std::ios::binary) << std::string(40000, '\x5A');
     std::filesystem::create_directory(pasta_ / "pasta.fdb");
-    const std::vector<std::string> nomes{Banco("nao-existe.fdb"), Banco("lixo.fdb"), Banco("pasta.fdb"),
-                                         std::string(5000, 'x')};
-    for (const std::string& nome : nomes) {
+    std::filesystem::create_directory(pasta_ / "pasta.ini");
+    struct Caso {
+        const char* nome;
+        std::filesystem::path ini;
+        bool mensagem;
+    };
+    const std::vector<Caso> casos{
+        {.nome = "settings file is a folder", .ini = pasta_ / "pasta.ini", .mensagem = false},
+        {.nome = "no settings file", .ini = pasta_ / "nao-existe.ini", .mensagem = false},
+        {.nome = "blank name", .ini = Ini("   ", "branco.ini"), .mensagem = true},
+        {.nome = "no such file", .ini = Ini(Banco("nao-existe.fdb"), "ausente.ini"), .mensagem = true},
+        {.nome = "not a database", .ini = Ini(Banco("lixo.fdb"), "lixo.ini"), .mensagem = true},
+        {.nome = "a folder", .ini = Ini(Banco("pasta.fdb"), "pasta-fdb.ini"), .mensagem = true},
+        {.nome = "name too long", .ini = Ini(std::string(5000, 'x'), "longo.ini"), .mensagem = true},
+    };
+    for (const Caso& c : casos) {
         for (auto [cfg, texto] : {std::pair{ConfiguracaoZirel(), kFalhaQuenlo},
                                   std::pair{ConfiguracaoFinanceiro(), kFalhaFinanceiro}}) {
             MensagensGravadas mensagens;
             Conexao db(cfg, teste::CredenciaisEmbutidas());
-            EXPECT_FALSE(ConectaBase(db, Ini(nome), mensagens)) << nome.substr(0, 40);
-            EXPECT_EQ(mensagens.textos, std::vector<std::string>{texto});
-            EXPECT_FALSE(db.Aberta());
+            EXPECT_FALSE(ConectaBase(db, c.ini, mensagens)) << c.nome;
+            EXPECT_EQ(mensagens.textos,
+                      c.mensagem ? std::vector<std::string>{texto} : std::vector<std::string>{})
+                << c.nome << ", " << cfg.sistema;
+            EXPECT_FALSE(db.Aberta()) << c.nome;
         }
     }
 }
@@ -176,17 +190,18 @@ TEST_F(ConexaoEmbutida, TextoDoErroDoBancoJuntaAsLinhasSemPontoFinal) {
                   "REFERENCES TB_Clientes (CLI_CODIGO)");
     Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
     ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
-    try {
-        teste::ExecutaNaConexao(db, "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (1, 99)");
-        FAIL() << "the foreign key must refuse the row";
-    } catch (const ErroBanco& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "violation of FOREIGN KEY constraint \"FK_CONTRATO_CLIENTE\" on table \"TB_CONTRATO\"\r\n"
-                  "Foreign key reference target does not exist\r\n"
-                  "Problematic key value is (\"CLI_CODIGO\" = 99)");
-        EXPECT_EQ(e.CodigoSql(), -530);
-        EXPECT_EQ(e.CodigoMotor(), isc_foreign_key);
-    }
+    EXPECT_THAT(
+        [&] {
+            teste::ExecutaNaConexao(db, "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (1, 99)");
+        },
+        Throws<ErroBanco>(AllOf(
+            Property(
+                &ErroBanco::what,
+                StrEq(
+                    "violation of FOREIGN KEY constraint \"FK_CONTRATO_CLIENTE\" on table \"TB_CONTRATO\"\r\n"
+                    "Foreign key reference target does not exist\r\n"
+                    "Problematic key value is (\"CLI_CODIGO\" = 99)")),
+            Property(&ErroBanco::CodigoSql, -530), Property(&ErroBanco::CodigoMotor, isc_foreign_key))));
     EXPECT_TRUE(db.TransacaoAtiva()) << "a refused statement leaves the transaction active";
 }
 
@@ -213,31 +228,21 @@ TEST_F(ConexaoEmbutida, ConflitoDeTravaFalhaNaHoraSemEsperar) {
     ASSERT_TRUE(ConectaBase(outroPrograma, ini, mensagens_));
     ASSERT_TRUE(ConectaBase(db, ini, mensagens_));
     teste::ExecutaNaConexao(outroPrograma, "UPDATE TB_Clientes SET CLI_NOME = 'a' WHERE CLI_CODIGO = 1");
-    try {
-        teste::ExecutaNaConexao(db, "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 1");
-        FAIL() << "a row changed by another transaction must refuse at once";
-    } catch (const ErroBanco& e) {
-        EXPECT_TRUE(e.CodigoMotor() == isc_deadlock || e.CodigoMotor() == isc_lock_conflict) << e.what();
-        EXPECT_TRUE(e.Contem(isc_update_conflict)) << e.what();
-    }
+    EXPECT_THAT(
+        [&] { teste::ExecutaNaConexao(db, "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 1"); },
+        Throws<ErroBanco>(AllOf(Property(&ErroBanco::CodigoMotor, AnyOf(isc_deadlock, isc_lock_conflict)),
+                                teste::ContemCodigoMotor(isc_update_conflict))));
     // Reading never waits either: the other program's change is not seen.
     EXPECT_EQ(banco.Linhas("SELECT CLI_NOME FROM TB_Clientes")[0][0], "<null>");
 }
 
 TEST(BibliotecaCliente, AusenteOuIncompleta) {
-    try {
-        BibliotecaCliente::Carrega("libnao-existe-vardelo.so");
-        FAIL();
-    } catch (const ErroCliente& e) {
-        EXPECT_STREQ(e.what(), "InterBase library libnao-existe-vardelo.so not found in the path. Please "
-                               "install InterBase to use this functionality");
-    }
-    try {
-        BibliotecaCliente::Carrega("libm.so.6");
-        FAIL();
-    } catch (const ErroCliente& e) {
-        EXPECT_NE(std::string(e.what()).find("isc_attach_database"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT(
+        [] { BibliotecaCliente::Carrega("libnao-existe-vardelo.so"); },
+        ThrowsMessage<ErroCliente>(StrEq("InterBase library libnao-existe-vardelo.so not found in the "
+                                         "path. Please install InterBase to use this functionality")));
+    EXPECT_THAT([] { BibliotecaCliente::Carrega("libm.so.6"); },
+                ThrowsMessage<ErroCliente>(HasSubstr("isc_attach_database")));
 }
 
 // What only a server shows: remote names, refused passwords, an unreachable server.
@@ -278,13 +283,9 @@ TEST_F(ConexaoServidor, SenhaErradaMostraAMensagem) {
     Conexao db(ConfiguracaoFinanceiro(), erradas);
     EXPECT_FALSE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
     EXPECT_EQ(mensagens_.textos, std::vector<std::string>{kFalhaFinanceiro});
-    try {
-        db.Abre();
-        FAIL();
-    } catch (const ErroBanco& e) {
-        EXPECT_EQ(e.CodigoMotor(), isc_login);
-        EXPECT_EQ(std::string(e.what()).find(erradas.senha), std::string::npos);
-    }
+    EXPECT_THAT([&] { db.Abre(); },
+                Throws<ErroBanco>(AllOf(Property(&ErroBanco::CodigoMotor, isc_login),
+                                        Property(&ErroBanco::what, Not(HasSubstr(erradas.senha))))));
 }
 
 TEST_F(ConexaoServidor, ServidorInalcancavel) {
@@ -320,12 +321,8 @@ protected:
 // next connect step then starts afresh, and the lost transaction's work is gone.
 TEST_F(ConexaoPerdida, ComandoFalhaEONovoConectaBaseRecomeca) {
     proxy_->Corta();
-    try {
-        teste::ExecutaNaConexao(*db_, "DELETE FROM TB_Clientes");
-        FAIL() << "a cut connection must fail the statement";
-    } catch (const ErroBanco& e) {
-        EXPECT_EQ(std::string(e.what()), "Error reading data from the connection");
-    }
+    EXPECT_THAT([&] { teste::ExecutaNaConexao(*db_, "DELETE FROM TB_Clientes"); },
+                ThrowsMessage<ErroBanco>(StrEq("Error reading data from the connection")));
     ASSERT_TRUE(ConectaBase(*db_, direto_, mensagens_));
     EXPECT_EQ(banco_->Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
     EXPECT_NO_THROW(teste::ExecutaNaConexao(*db_, "DELETE FROM TB_Clientes"));

@@ -48,7 +48,6 @@ int main(int argc, char* argv[]) {
         std::printf("caixa: %s: %s\n", qUtf8Printable(titulo), qUtf8Printable(texto));
     };
     auto janela = std::make_unique<JanelaSinal>(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]));
-    FrmUnifica = janela.get();
     janela->MostraCentralizada();
     QTimer::singleShot(0, janela->SBProcessa, &QPushButton::click);
     const int resultado = QApplication::exec();

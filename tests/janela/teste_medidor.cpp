@@ -55,7 +55,6 @@ void TesteMedidor::percentual() {
     QCOMPARE(m.Maximo(), maximo);
     QCOMPARE(m.Posicao(), guardada);
     QCOMPARE(m.Percentual(), percentual);
-    QCOMPARE(m.Minimo(), 0);
 }
 
 void TesteMedidor::maximoAbaixoDaPosicaoPuxaPosicao() {

@@ -4,6 +4,7 @@
 #include "Erros.h"
 #include "Rotinas.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,26 +27,23 @@ struct Lado {
     ConfiguracaoConexao (*configuracao)();
     std::unique_ptr<Consulta> (*grupo)(Conexao&);
     std::unique_ptr<Consulta> (*registros)(Conexao&);
-    long (*exclui)(Conexao&, int32_t);
+    const Rotina* exclusao;
     const char* tabela;
     const char* codigo;
     const char* documento;
     const char* vinculo; // another integer column of the record query, null in the test rows
 };
 
-const Lado kClientes{"Clientes",     teste::EsquemaZirel,   ConfiguracaoZirel, CriaQ_Busca,
-                     CriaQ_Clientes, ExcluiCliente,         "TB_Clientes",     "CLI_CODIGO",
-                     "CLI_CGCCPF",   "CLI_CODIGOFINANCEIRO"};
-const Lado kPessoas{"Pessoas",
-                    teste::EsquemaFinanceiro,
-                    ConfiguracaoFinanceiro,
-                    CriaQ_BuscaFinanceiro,
-                    CriaQ_Pessoas,
-                    ExcluiPessoa,
-                    "TB_Pessoas",
-                    "PES_CODIGO",
-                    "PES_CGCCPF",
-                    "PES_CODIGOCOM"};
+// clang-format off
+const Lado kClientes{.nome = "Clientes", .esquema = teste::EsquemaZirel, .configuracao = ConfiguracaoZirel,
+                     .grupo = CriaQ_Busca, .registros = CriaQ_Clientes, .exclusao = &kExcluiCliente,
+                     .tabela = "TB_Clientes", .codigo = "CLI_CODIGO", .documento = "CLI_CGCCPF",
+                     .vinculo = "CLI_CODIGOFINANCEIRO"};
+const Lado kPessoas{.nome = "Pessoas", .esquema = teste::EsquemaFinanceiro, .configuracao = ConfiguracaoFinanceiro,
+                    .grupo = CriaQ_BuscaFinanceiro, .registros = CriaQ_Pessoas, .exclusao = &kExcluiPessoa,
+                    .tabela = "TB_Pessoas", .codigo = "PES_CODIGO", .documento = "PES_CGCCPF",
+                    .vinculo = "PES_CODIGOCOM"};
+// clang-format on
 
 // Every document number of an open group query, after fetching all of them.
 std::vector<std::string> Grupos(Consulta& grupo, const std::string& coluna) {
@@ -182,9 +180,9 @@ TEST_P(ConsultaLado, NumeroQueSumiuNaoTemLinhas) {
     grupo->Open();
     ASSERT_EQ(Grupos(*grupo, l.documento), (std::vector<std::string>{"A", "B"}));
 
-    EXPECT_EQ(l.exclui(*db_, 1), 1);
-    EXPECT_EQ(l.exclui(*db_, 2), 1);
-    EXPECT_EQ(l.exclui(*db_, 5), 1);
+    EXPECT_EQ(ExecutaRotina(*db_, *l.exclusao, 1), 1);
+    EXPECT_EQ(ExecutaRotina(*db_, *l.exclusao, 2), 1);
+    EXPECT_EQ(ExecutaRotina(*db_, *l.exclusao, 5), 1);
     auto registros = l.registros(*db_);
     registros->DefineParametro("cnpj", "A");
     registros->Open();
@@ -317,22 +315,14 @@ TEST_P(ConsultaRecusa, FalhaComAMensagemExata) {
         }
         consulta->FetchAll();
         EXPECT_EQ(consulta->RecordCount(), 1);
-        try {
-            consulta->Documento(prefixo + "CGCCPF");
-            FAIL() << "the read must fail";
-        } catch (const ErroCliente& e) {
-            EXPECT_EQ(std::string(e.what()), r.mensagem);
-        }
+        EXPECT_THAT([&] { consulta->Documento(prefixo + "CGCCPF"); },
+                    ::testing::ThrowsMessage<ErroCliente>(::testing::StrEq(r.mensagem)));
         EXPECT_TRUE(consulta->Ativa()) << "a failed read leaves the query open";
         return;
     }
 
-    try {
-        consulta->Open();
-        FAIL() << "the open must fail";
-    } catch (const ErroCliente& e) {
-        EXPECT_EQ(std::string(e.what()), r.mensagem);
-    }
+    EXPECT_THAT([&] { consulta->Open(); },
+                ::testing::ThrowsMessage<ErroCliente>(::testing::StrEq(r.mensagem)));
     EXPECT_FALSE(consulta->Ativa());
     EXPECT_FALSE(consulta->TemLinhas()) << "nothing read";
     // Failing again the same way: the binding runs at every open.

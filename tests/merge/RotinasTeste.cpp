@@ -1,12 +1,17 @@
 #include "BancoTeste.h"
 #include "BibliotecaCliente.h"
+#include "Comando.h"
+#include "Consulta.h"
 #include "Consultas.h"
 #include "Erros.h"
+#include "Falhas.h"
 #include "Rotinas.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <ostream>
 
 namespace vardelo {
@@ -14,14 +19,15 @@ namespace {
 
 using teste::BancoTeste;
 using teste::PastaTemporaria;
+using ::testing::AllOf;
+using ::testing::Property;
+using ::testing::StrEq;
+using ::testing::Throws;
 
-// A routine with the statement it must run and the table it changes.
+// A routine and the key column of the table it changes.
 struct CasoRotina {
     const Rotina* rotina;
-    long (*atualiza)(Conexao&, int32_t, int32_t);
-    long (*exclui)(Conexao&, int32_t);
-    const char* sql;
-    const char* chave; // the table's own key column
+    const char* chave;
 };
 
 void PrintTo(const CasoRotina& caso, std::ostream* saida) {
@@ -56,7 +62,6 @@ class Repontamento : public ::testing::TestWithParam<CasoRotina> {};
 TEST_P(Repontamento, MoveSoAsLinhasDoCodigoDuplicado) {
     const CasoRotina& c = GetParam();
     const Rotina& r = *c.rotina;
-    EXPECT_EQ(std::string(r.sql), c.sql);
     const std::string coluna = r.financeiro ? "PES_CODIGO" : "CLI_CODIGO";
     PastaTemporaria pasta;
     BancoDaRotina b(pasta, r.financeiro);
@@ -65,11 +70,11 @@ TEST_P(Repontamento, MoveSoAsLinhasDoCodigoDuplicado) {
                         ") VALUES (" + valores + ")");
     const auto antes = Linhas(b.banco, r.tabela, c.chave, coluna);
 
-    EXPECT_EQ(c.atualiza(b.db, 99, 555), 0) << "a code no row holds";
-    EXPECT_EQ(c.atualiza(b.db, 10, 10), 3) << "survivor equal to the duplicate";
-    EXPECT_EQ(c.atualiza(b.db, 99, 10), 3);
-    EXPECT_EQ(c.atualiza(b.db, 0, -7), 1);
-    EXPECT_EQ(c.atualiza(b.db, 5, 10), 0) << "the statements see each other's changes";
+    EXPECT_EQ(ExecutaRotina(b.db, r, 99, 555), 0) << "a code no row holds";
+    EXPECT_EQ(ExecutaRotina(b.db, r, 10, 10), 3) << "survivor equal to the duplicate";
+    EXPECT_EQ(ExecutaRotina(b.db, r, 99, 10), 3);
+    EXPECT_EQ(ExecutaRotina(b.db, r, 0, -7), 1);
+    EXPECT_EQ(ExecutaRotina(b.db, r, 5, 10), 0) << "the statements see each other's changes";
 
     EXPECT_TRUE(b.db.TransacaoAtiva());
     EXPECT_EQ(Linhas(b.banco, r.tabela, c.chave, coluna), antes) << "nothing committed";
@@ -81,32 +86,16 @@ TEST_P(Repontamento, MoveSoAsLinhasDoCodigoDuplicado) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rotinas, Repontamento,
-    ::testing::Values(
-        CasoRotina{&kAtualizaContrato, AtualizaContrato, nullptr,
-                   "Update TB_Contrato set cli_codigo = :Ultimo where cli_codigo = :Anterior", "CTR_CODIGO"},
-        CasoRotina{&kAtualizaMateriais, AtualizaMateriais, nullptr,
-                   "Update TB_Materiais set cli_codigo = :Ultimo where cli_codigo = :Anterior", "MAT_CODIGO"},
-        CasoRotina{&kAtualizaContratos, AtualizaContratos, nullptr,
-                   "Update TB_Contratos set pes_codigo = :Ultimo where pes_codigo = :Anterior", "CON_CODIGO"},
-        CasoRotina{&kAtualizaBoletos, AtualizaBoletos, nullptr,
-                   "Update TB_Boletos set pes_codigo = :Ultimo where pes_codigo = :Anterior", "BOL_CODIGO"},
-        CasoRotina{&kAtualizaCarteiraCobranca, AtualizaCarteiraCobranca, nullptr,
-                   "Update TB_CarteiraCobranca set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CAR_CODIGO"},
-        CasoRotina{&kAtualizaCheques, AtualizaCheques, nullptr,
-                   "Update TB_Cheques set pes_codigo = :Ultimo where pes_codigo = :Anterior", "CHQ_CODIGO"},
-        CasoRotina{&kAtualizaComissionadosContrato, AtualizaComissionadosContrato, nullptr,
-                   "Update TB_ComissionadosContrato set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CMC_CODIGO"},
-        CasoRotina{&kAtualizaContaMensal, AtualizaContaMensal, nullptr,
-                   "Update TB_ContaMensal set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CTM_CODIGO"},
-        CasoRotina{&kAtualizaContasPagar, AtualizaContasPagar, nullptr,
-                   "Update TB_ContasPagar set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CPG_CODIGO"},
-        CasoRotina{&kAtualizaContasReceber, AtualizaContasReceber, nullptr,
-                   "Update TB_ContasReceber set pes_codigo = :Ultimo where pes_codigo = :Anterior",
-                   "CRC_CODIGO"}),
+    ::testing::Values(CasoRotina{.rotina = &kAtualizaContrato, .chave = "CTR_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaMateriais, .chave = "MAT_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaContratos, .chave = "CON_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaBoletos, .chave = "BOL_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaCarteiraCobranca, .chave = "CAR_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaCheques, .chave = "CHQ_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaComissionadosContrato, .chave = "CMC_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaContaMensal, .chave = "CTM_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaContasPagar, .chave = "CPG_CODIGO"},
+                      CasoRotina{.rotina = &kAtualizaContasReceber, .chave = "CRC_CODIGO"}),
     Nome);
 
 class Exclusao : public ::testing::TestWithParam<CasoRotina> {};
@@ -114,7 +103,6 @@ class Exclusao : public ::testing::TestWithParam<CasoRotina> {};
 TEST_P(Exclusao, ApagaUmaLinhaSo) {
     const CasoRotina& c = GetParam();
     const Rotina& r = *c.rotina;
-    EXPECT_EQ(std::string(r.sql), c.sql);
     PastaTemporaria pasta;
     BancoDaRotina b(pasta, r.financeiro);
     for (int codigo : {1, 2, 3, -4, 0})
@@ -122,10 +110,10 @@ TEST_P(Exclusao, ApagaUmaLinhaSo) {
                         std::to_string(codigo) + ")");
     const auto antes = Linhas(b.banco, r.tabela, c.chave, c.chave);
 
-    EXPECT_EQ(c.exclui(b.db, 2), 1);
-    EXPECT_EQ(c.exclui(b.db, 2), 0) << "a code that no longer exists";
-    EXPECT_EQ(c.exclui(b.db, 555), 0);
-    EXPECT_EQ(c.exclui(b.db, -4), 1);
+    EXPECT_EQ(ExecutaRotina(b.db, r, 2), 1);
+    EXPECT_EQ(ExecutaRotina(b.db, r, 2), 0) << "a code that no longer exists";
+    EXPECT_EQ(ExecutaRotina(b.db, r, 555), 0);
+    EXPECT_EQ(ExecutaRotina(b.db, r, -4), 1);
 
     EXPECT_TRUE(b.db.TransacaoAtiva());
     EXPECT_EQ(Linhas(b.banco, r.tabela, c.chave, c.chave), antes) << "nothing committed";
@@ -134,13 +122,10 @@ TEST_P(Exclusao, ApagaUmaLinhaSo) {
               (std::vector<std::vector<std::string>>{{"0", "0"}, {"1", "1"}, {"3", "3"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rotinas, Exclusao,
-    ::testing::Values(CasoRotina{&kExcluiCliente, nullptr, ExcluiCliente,
-                                 "Delete from TB_Clientes where cli_codigo = :codigo", "CLI_CODIGO"},
-                      CasoRotina{&kExcluiPessoa, nullptr, ExcluiPessoa,
-                                 "Delete from TB_Pessoas where pes_codigo = :codigo", "PES_CODIGO"}),
-    Nome);
+INSTANTIATE_TEST_SUITE_P(Rotinas, Exclusao,
+                         ::testing::Values(CasoRotina{.rotina = &kExcluiCliente, .chave = "CLI_CODIGO"},
+                                           CasoRotina{.rotina = &kExcluiPessoa, .chave = "PES_CODIGO"}),
+                         Nome);
 
 class RotinasEmbutidas : public ::testing::Test {
 protected:
@@ -164,17 +149,16 @@ TEST_F(RotinasEmbutidas, TabelaAusenteFalhaNaPreparacao) {
         for (char& ch : tabela)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         const size_t coluna = std::string(r->sql).find(r->tabela) + 1;
-        try {
-            ExecutaRotina(db, *r, {{"Ultimo", 4242}, {"Anterior", 7373}, {"codigo", 7373}});
-            ADD_FAILURE() << r->nome << " must fail";
-        } catch (const ErroBanco& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Dynamic SQL Error\r\nSQL error code = -204\r\nTable unknown\r\n" + tabela +
-                          "\r\nAt line 1, column " + std::to_string(coluna))
-                << r->nome;
-            EXPECT_EQ(e.CodigoSql(), -204);
-            EXPECT_TRUE(e.Contem(isc_dsql_relation_err)) << r->nome;
-        }
+        EXPECT_THAT(
+            [&] {
+                ExecutaRotina(db, *r, {{"Ultimo", 4242}, {"Anterior", 7373}, {"codigo", 7373}});
+            },
+            Throws<ErroBanco>(AllOf(
+                Property(&ErroBanco::what, StrEq("Dynamic SQL Error\r\nSQL error code = -204\r\nTable "
+                                                 "unknown\r\n" +
+                                                 tabela + "\r\nAt line 1, column " + std::to_string(coluna))),
+                Property(&ErroBanco::CodigoSql, -204), teste::ContemCodigoMotor(isc_dsql_relation_err))))
+            << r->nome;
         EXPECT_TRUE(db.TransacaoAtiva()) << r->nome;
     }
 }
@@ -192,20 +176,20 @@ TEST_F(RotinasEmbutidas, ExclusaoRecusadaPorChaveEstrangeiraDeOutraTabela) {
                             "INSERT INTO TB_Outra (OUT_CODIGO, CLI_CODIGO) VALUES (1, 1)"})
         b.banco.Executa(sql);
 
-    EXPECT_EQ(AtualizaContrato(b.db, 2, 1), 1);
-    try {
-        ExcluiCliente(b.db, 1);
-        FAIL() << "the foreign key must refuse the deletion";
-    } catch (const ErroBanco& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "violation of FOREIGN KEY constraint \"FK_OUTRA_CLIENTE\" on table \"TB_OUTRA\"\r\n"
-                  "Foreign key references are present for the record\r\n"
-                  "Problematic key value is (\"CLI_CODIGO\" = 1)");
-        EXPECT_TRUE(e.Contem(isc_foreign_key));
-    }
+    EXPECT_EQ(ExecutaRotina(b.db, kAtualizaContrato, 2, 1), 1);
+    EXPECT_THAT(
+        [&] { ExecutaRotina(b.db, kExcluiCliente, 1); },
+        Throws<ErroBanco>(AllOf(
+            Property(
+                &ErroBanco::what,
+                StrEq("violation of FOREIGN KEY constraint \"FK_OUTRA_CLIENTE\" on table \"TB_OUTRA\"\r\n"
+                      "Foreign key references are present for the record\r\n"
+                      "Problematic key value is (\"CLI_CODIGO\" = 1)")),
+            teste::ContemCodigoMotor(isc_foreign_key))));
 
     EXPECT_TRUE(b.db.TransacaoAtiva());
-    EXPECT_EQ(AtualizaContrato(b.db, 3, 2), 1) << "the earlier repointing is still in the transaction";
+    EXPECT_EQ(ExecutaRotina(b.db, kAtualizaContrato, 3, 2), 1)
+        << "the earlier repointing is still in the transaction";
     auto clientes = CriaQ_Clientes(b.db);
     clientes->DefineParametro("cnpj", "A");
     clientes->Open();
@@ -231,6 +215,68 @@ TEST_F(RotinasEmbutidas, ParametrosPorNomeSemDistinguirCaixa) {
     EXPECT_EQ(b.banco.Linhas("SELECT MAT_CODIGO, CLI_CODIGO FROM TB_Materiais ORDER BY 1"),
               (std::vector<std::vector<std::string>>{{"1", "8"}, {"2", "8"}}));
     EXPECT_EQ(b.banco.Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
+}
+
+// Every call that fails lets go of its server statement: afterwards the tool's attachment holds
+// as many statements as before. A statement still held is counted (the first case shows it).
+TEST_F(RotinasEmbutidas, ComandoLiberadoEmCadaFalha) {
+    BancoDaRotina b(pasta_, false);
+    b.banco.Executa(
+        "CREATE TABLE TB_Outra (OUT_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER, "
+        "CONSTRAINT FK_OUTRA_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))");
+    b.banco.Executa("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+    b.banco.Executa("INSERT INTO TB_Outra (OUT_CODIGO, CLI_CODIGO) VALUES (1, 1)");
+    b.banco.Executa("DROP TABLE TB_Materiais");
+    int32_t anexo = 0;
+    {
+        Consulta id("Q_Anexo", b.db,
+                    {"SELECT CAST(CURRENT_CONNECTION AS INTEGER) AS ANEXO FROM RDB$DATABASE"},
+                    {{"ANEXO", TipoCampo::Inteiro}});
+        id.Open();
+        anexo = id.Codigo("ANEXO");
+    }
+    // Read from the test's own attachment, in a new transaction each time: a monitoring
+    // snapshot lasts as long as the transaction that reads it.
+    const auto comandos = [&] {
+        return b.banco.Inteiro("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
+                               std::to_string(anexo));
+    };
+    const long long antes = comandos();
+    {
+        Comando retido;
+        b.db.Prepara(retido, "SELECT CLI_CODIGO FROM TB_Clientes");
+        ASSERT_EQ(comandos(), antes + 1) << "a statement still held must be seen";
+    }
+    ASSERT_EQ(comandos(), antes);
+
+    struct Falha {
+        const char* nome;
+        std::function<void()> chamada;
+    };
+    const std::vector<Falha> falhas{
+        {.nome = "tabela ausente na preparação",
+         .chamada = [&] { ExecutaRotina(b.db, kAtualizaMateriais, 2, 1); }},
+        {.nome = "parâmetro sem valor depois da preparação",
+         .chamada =
+             [&] {
+                 ExecutaRotina(b.db, kAtualizaContrato, {{"Ultimo", 2}});
+             }},
+        {.nome = "exclusão recusada na execução", .chamada = [&] { ExecutaRotina(b.db, kExcluiCliente, 1); }},
+        {.nome = "comando recusado na execução",
+         .chamada = [&] { teste::ExecutaNaConexao(b.db, "INSERT INTO TB_Outra (OUT_CODIGO) VALUES (1)"); }},
+        {.nome = "campo de tipo errado na abertura de uma consulta",
+         .chamada =
+             [&] {
+                 Consulta q("Q_Errada", b.db, {"SELECT CLI_CODIGO FROM TB_Clientes"},
+                            {{"CLI_CODIGO", TipoCampo::Data}});
+                 q.Open();
+             }},
+    };
+    for (const Falha& f : falhas) {
+        EXPECT_ANY_THROW(f.chamada()) << f.nome;
+        EXPECT_EQ(comandos(), antes) << f.nome;
+        EXPECT_TRUE(b.db.TransacaoAtiva()) << f.nome;
+    }
 }
 
 } // namespace

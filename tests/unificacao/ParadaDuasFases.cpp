@@ -2,11 +2,11 @@
 // of the two-phase end, as a crash or a kill would: "preparadas" (both prepared, none
 // committed) or "primeira" (the financial database committed, the client database not).
 #include "BibliotecaCliente.h"
+#include "LinhaDeComando.h"
 #include "Unificacao.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -24,15 +24,22 @@ struct SemTela : vardelo::Progresso {
 
 } // namespace
 
+const vardelo::ferramentas::Uso kUso{
+    .texto = "uso: vardelo-parada-duas-fases PASTA preparadas|primeira\n"
+             "Unifica a instalação integrada de PASTA e termina o processo de repente: com as duas\n"
+             "bases preparadas (preparadas) ou com só a financeira confirmada (primeira).\n",
+    .operandos = 2};
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "uso: %s PASTA preparadas|primeira\n", argv[0]);
+    const auto argumentos = vardelo::ferramentas::LeArgumentos(argc, argv, kUso);
+    const std::string pasta = argumentos.operandos[0];
+    const std::string escolha = argumentos.operandos[1];
+    if (escolha != "preparadas" && escolha != "primeira") {
+        std::fprintf(stderr, "%s", kUso.texto);
         return 2;
     }
-    const std::string pasta = argv[1];
-    const vardelo::FaseDuasFases parada = std::strcmp(argv[2], "primeira") == 0
-                                              ? vardelo::FaseDuasFases::PrimeiraConfirmada
-                                              : vardelo::FaseDuasFases::Preparadas;
+    const vardelo::FaseDuasFases parada = escolha == "primeira" ? vardelo::FaseDuasFases::PrimeiraConfirmada
+                                                                : vardelo::FaseDuasFases::Preparadas;
     vardelo::CarregaBibliotecaCliente();
     vardelo::Credenciais credenciais;
     credenciais.senha = "embutido";

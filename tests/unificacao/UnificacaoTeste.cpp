@@ -1,5 +1,6 @@
 #include "Instalacao.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace vardelo {
@@ -185,12 +186,8 @@ TEST_F(Unificacao, ConfirmacaoRecusadaNaoMostraOTextoFinal) {
     Cliente(1, "52998224725");
     Cliente(2, "52998224725");
     RecusaConfirmacaoSemDoisClientes();
-    try {
-        unificador_.UnificaClientes();
-        FAIL() << "the refused commit must reach the caller";
-    } catch (const ErroBanco& e) {
-        EXPECT_NE(std::string(e.what()).find("confirmação recusada"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { unificador_.UnificaClientes(); },
+                ::testing::ThrowsMessage<ErroBanco>(::testing::HasSubstr("confirmação recusada")));
     EXPECT_NE(progresso_.status.back(), Final(1));
     EXPECT_TRUE(componentes_.DB_Zirel.TransacaoAtiva());
 

@@ -1,10 +1,9 @@
 // Makes a demo installation of the suite: both databases, created through the embedded engine
 // from tests/sql and seeded with demo/sementes-*.sql, and the two settings files.
-// Usage: vardelo-demo-bancos SUITE_FOLDER            (makes the installation)
-//        vardelo-demo-bancos --contagens SUITE_FOLDER (row counts of its tables)
-#include "BancoTeste.h"
+#include "Bancos.h"
 #include "BibliotecaCliente.h"
 #include "Consulta.h"
+#include "LinhaDeComando.h"
 
 #include <clocale>
 #include <cstdio>
@@ -13,7 +12,7 @@
 
 namespace fs = std::filesystem;
 using namespace vardelo;
-using namespace vardelo::teste;
+using namespace vardelo::ferramentas;
 
 namespace {
 
@@ -46,21 +45,25 @@ void Contagens(const fs::path& suite) {
 
 } // namespace
 
+const Uso kUso{.texto =
+                   "uso: vardelo-demo-bancos [--contagens] PASTA_DA_SUITE\n"
+                   "Cria em PASTA_DA_SUITE uma instalação de demonstração: as bases do Zirel Quenlo e do\n"
+                   "Zirel Financeiro, com dados de exemplo, e os seus arquivos BaseZirel.ini.\n"
+                   "  --contagens  mostra as linhas de cada tabela de uma instalação já feita\n"
+                   "  --help       mostra este texto\n",
+               .opcoes = {"--contagens"},
+               .operandos = 1};
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const bool contagens = argc == 3 && std::string(argv[1]) == "--contagens";
-    if (argc != 2 && !contagens) {
-        std::fprintf(stderr, "uso: vardelo-demo-bancos [--contagens] PASTA_DA_SUITE\n");
-        return 2;
-    }
+    const Argumentos argumentos = LeArgumentos(argc, argv, kUso);
     try {
         CarregaBibliotecaCliente();
-        const fs::path suite = fs::absolute(argv[argc - 1]);
-        if (contagens) {
+        const fs::path suite = fs::absolute(argumentos.operandos.front());
+        if (argumentos.opcoes.count("--contagens")) {
             Contagens(suite);
             return 0;
         }
-        const fs::path demo = fs::path(VARDELO_DIR_FONTES) / "demo";
         struct Sistema {
             const char* pasta;
             OpcoesBanco opcoes;
@@ -72,8 +75,8 @@ int main(int argc, char** argv) {
             const fs::path pasta = banco.parent_path();
             fs::create_directories(pasta);
             fs::remove(banco);
-            s.opcoes.scripts = {demo / s.sementes};
-            BancoTeste(banco.string(), s.opcoes).Desconecta();
+            s.opcoes.scripts = {ArquivoDemo(s.sementes)};
+            CriaBanco(banco.string(), s.opcoes, CredenciaisEmbutidas());
             EscreveIni(suite / s.pasta / "BaseZirel.ini", banco.string());
             std::printf("%s: %s\n", s.pasta, banco.string().c_str());
         }

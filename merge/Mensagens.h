@@ -1,4 +1,4 @@
-// How the database and merge code asks the front end to tell the user something.
+// How the merge asks the front end to tell the user something.
 #pragma once
 
 #include <string>

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks the layers: db/ includes nothing from merge/, cli/ or app/; merge/ nothing from cli/ or
+# app/; neither includes Qt. A quoted include is resolved as the compiler does: "layer/File.h"
+# from the project root, a bare "File.h" from the includer's own folder first, else from any
+# layer folder that has it. Prints each crossing and exits 1 when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+camadas=(db merge cli app tools)
+declare -A proibidas=([db]="merge cli app tools" [merge]="cli app tools")
+
+# The layer folders that hold the file an include names.
+resolve() {
+    local pasta=$1 nome=$2
+    if [[ $nome == */* ]]; then
+        [[ -f $nome ]] && echo "${nome%%/*}"
+        return 0
+    fi
+    if [[ -f $pasta/$nome ]]; then
+        echo "$pasta"
+        return 0
+    fi
+    local c
+    for c in "${camadas[@]}"; do
+        [[ -f $c/$nome ]] && echo "$c"
+    done
+    return 0
+}
+
+falhas=0
+for camada in "${!proibidas[@]}"; do
+    while IFS= read -r arquivo; do
+        pasta=$(dirname "$arquivo")
+        while IFS=: read -r linha texto; do
+            if [[ $texto =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+                nome=${BASH_REMATCH[1]}
+                for origem in $(resolve "$pasta" "$nome"); do
+                    for p in ${proibidas[$camada]}; do
+                        if [[ $origem == "$p" ]]; then
+                            echo "$arquivo:$linha: $camada/ includes \"$nome\" from $p/"
+                            falhas=1
+                        fi
+                    done
+                done
+            elif [[ $texto =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(Q[A-Za-z]*)[/\>] ]]; then
+                echo "$arquivo:$linha: $camada/ includes Qt (${BASH_REMATCH[1]})"
+                falhas=1
+            fi
+        done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$arquivo" || true)
+    done < <(find "$camada" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+done
+
+if [[ $falhas -ne 0 ]]; then
+    echo "camadas: layer crossings found" >&2
+    exit 1
+fi
+echo "camadas: db/ and merge/ keep to their layers"
