@@ -67,6 +67,8 @@ private:
         auto& t = catalogo_[{&conexao, nome}];
         if (t.nome.empty())
             t = LeTabela(conexao, nome);
+        if (t.colunas.empty())
+            throw ErroCliente("a tabela " + nome + " não existe mais na base " + conexao.NomeBanco());
         return t;
     }
     Localizador Localiza(Conexao& conexao, const LinhaImagem& l);
@@ -222,7 +224,13 @@ DuplicataRevertida Revertedor::Reverte(const DuplicataDiario& d, const std::stri
     r.duplicata = d;
     r.duplicata.linhas.clear();
     bool naoGravada = false;
-    if (auto motivo = Verifica(d, escolha, naoGravada)) {
+    std::optional<std::string> motivo;
+    try {
+        motivo = Verifica(d, escolha, naoGravada);
+    } catch (const ErroCliente& e) {
+        motivo = e.what(); // a table or column the journal names is gone
+    }
+    if (motivo) {
         r.estado = EstadoDuplicata::kRecusada;
         r.motivo = *motivo;
         return r;

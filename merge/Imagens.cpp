@@ -40,8 +40,6 @@ TabelaCatalogo LeTabela(Conexao& conexao, const std::string& tabela) {
                        "WHERE rf.RDB$RELATION_NAME = :tabela AND f.RDB$COMPUTED_BLR IS NULL",
                        "ORDER BY rf.RDB$FIELD_POSITION"},
                       t.nome);
-    if (t.colunas.empty())
-        throw ErroCliente("Tabela " + tabela + " não encontrada no catálogo da base " + conexao.NomeBanco());
     t.chave = Nomes(conexao, "Q_Chave",
                     {"SELECT CAST(TRIM(s.RDB$FIELD_NAME) AS VARCHAR(63)) AS NOME FROM RDB$RELATION_CONSTRAINTS c",
                      "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME",
@@ -122,6 +120,13 @@ std::vector<LinhaImagem> LeitorImagens::Le(const Rotina& rotina, int passo, int3
         p->conexao = &conexao;
         p->tabela = LeTabela(conexao, rotina.tabela);
         p->colunaAlterada = ColunaAlterada(rotina);
+        if (p->tabela.colunas.empty()) {
+            // A table the database lacks: the server says so, in its own words, as it would
+            // for the routine's statement.
+            Comando teste;
+            conexao.Prepara(teste, "SELECT 1 FROM " + Identificador(p->tabela.nome, conexao.Dialeto()));
+            throw ErroCliente("Tabela " + std::string(rotina.tabela) + " sem colunas no catálogo");
+        }
         if (rotina.exclusao || p->tabela.chave.empty()) {
             p->lidas = p->tabela.colunas;
         } else {

@@ -21,7 +21,7 @@ struct TabelaCatalogo {
 };
 
 // Reads a table's columns and primary key from RDB$RELATION_FIELDS, RDB$RELATION_CONSTRAINTS and
-// RDB$INDEX_SEGMENTS, in the connection's transaction. Raises ErroCliente when the table is missing.
+// RDB$INDEX_SEGMENTS, in the connection's transaction. A missing table has no columns.
 TabelaCatalogo LeTabela(Conexao& conexao, const std::string& tabela);
 
 // An identifier from the catalog as the statement text writes it: a plain upper-case name as
