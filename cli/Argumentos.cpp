@@ -54,18 +54,38 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
             if (arquivo.empty())
                 throw ErroUso{"a opção --relatorio pede um arquivo"};
             opcoes.relatorio = std::filesystem::path(arquivo);
+        } else if (nome == "--copia-seguranca") {
+            const std::string pasta = pedeValor();
+            if (pasta.empty())
+                throw ErroUso{"a opção --copia-seguranca pede uma pasta"};
+            opcoes.copiaSeguranca = pasta;
+        } else if (nome == "--desfazer") {
+            const std::string arquivo = pedeValor();
+            if (arquivo.empty())
+                throw ErroUso{"a opção --desfazer pede o arquivo do diário"};
+            opcoes.desfazer = std::filesystem::path(arquivo);
+        } else if (nome == "--documento") {
+            const std::string documento = pedeValor();
+            if (documento.empty())
+                throw ErroUso{"a opção --documento pede um CNPJ/CPF"};
+            opcoes.documento = documento;
         } else if (nome.rfind("-", 0) == 0) {
             throw ErroUso{"opção desconhecida: " + nome};
         } else {
             throw ErroUso{"argumento inesperado: " + nome};
         }
     }
+    if (opcoes.documento && !opcoes.desfazer)
+        throw ErroUso{"a opção --documento só vale com --desfazer"};
+    if (opcoes.desfazer && (opcoes.copiaSeguranca || opcoes.relatorio))
+        throw ErroUso{"--desfazer não se combina com --copia-seguranca nem com --relatorio"};
     return opcoes;
 }
 
 const char* TextoAjuda() {
     return "Uso: vardelo-cli [--sistema quenlo|financeiro|integrado] [--pasta PASTA] [--simular]\n"
-           "                 [--relatorio ARQUIVO.csv]\n"
+           "                 [--copia-seguranca PASTA_DAS_COPIAS] [--relatorio ARQUIVO.csv]\n"
+           "       vardelo-cli --desfazer DIARIO [--documento CNPJ_CPF] [--simular]\n"
            "\n"
            "Unifica os clientes duplicados (mesmo CNPJ/CPF) das bases do Zirel.\n"
            "\n"
@@ -74,9 +94,17 @@ const char* TextoAjuda() {
            "  --pasta PASTA        pasta da suíte, com \"Zirel Quenlo/BaseZirel.ini\" e\n"
            "                       \"Zirel Financeiro/BaseZirel.ini\" (padrão: a pasta do programa)\n"
            "  --simular            mostra o que a unificação faria, linha por linha, e desfaz tudo\n"
-           "  --relatorio ARQUIVO  grava as duplicatas em CSV (uma linha por duplicata)\n"
+           "  --copia-seguranca P  antes de unificar, faz a cópia de segurança de cada base (a do\n"
+           "                       gbak) na pasta P; numa base de servidor, P é uma pasta do\n"
+           "                       servidor. Se uma cópia falhar, nada é unificado\n"
+           "  --relatorio ARQUIVO  grava, à medida que a unificação anda, uma linha por duplicata\n"
+           "                       (CSV em UTF-8, campos separados por \";\"); nunca sobrescreve\n"
+           "  --desfazer DIARIO    desfaz a unificação registrada no diário (PASTA/Vardelo/*.sqlite):\n"
+           "                       reinsere o que foi excluído e devolve cada linha alterada\n"
+           "  --documento N        com --desfazer: só as duplicatas do CNPJ/CPF N\n"
            "  --help               mostra este texto\n"
            "\n"
+           "Toda unificação grava antes um diário em PASTA/Vardelo/ (data, hora e sistema no nome).\n"
            "Usuário e senha do banco: variáveis ISC_USER (padrão SYSDBA) e ISC_PASSWORD.\n"
            "Ctrl-C para depois da duplicata em andamento; o que já foi feito é gravado\n"
            "(na simulação, desfeito).\n"

@@ -17,6 +17,9 @@ struct Opcoes {
     std::optional<std::filesystem::path> pasta; // the suite folder; default: the executable's
     bool simular = false;
     std::optional<std::filesystem::path> relatorio;
+    std::optional<std::string> copiaSeguranca;     // back up the databases here first
+    std::optional<std::filesystem::path> desfazer; // undo the merge of this journal
+    std::optional<std::string> documento;          // undo only this document's duplicates
     bool ajuda = false;
 };
 

@@ -54,8 +54,6 @@ public:
     // Per group and duplicate, the rows each statement changed; then the totals.
     void Escreve(std::ostream& saida) const;
     void EscreveTotais(std::ostream& saida) const;
-    // One CSV row per duplicate; raises std::runtime_error when the file cannot be written.
-    void GravaCsv(const std::filesystem::path& arquivo) const;
 
     // What the chosen system's statements change, in the order they run: one column each.
     std::vector<std::string> Tabelas() const;

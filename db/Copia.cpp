@@ -85,7 +85,8 @@ NomeServidor NomeServidor::Separa(const std::string& nomeBanco) {
     return {nomeBanco.substr(0, doisPontos), nomeBanco.substr(doisPontos + 1)};
 }
 
-CopiaFeita CopiaSeguranca(const std::string& nomeBanco, const std::string& arquivo, const Credenciais& credenciais) {
+CopiaFeita CopiaSeguranca(const std::string& nomeBanco, const std::string& arquivo,
+                          const Credenciais& credenciais) {
     const NomeServidor nome = NomeServidor::Separa(nomeBanco);
     Servico servico;
     servico.Anexa(nome.servidor.empty() ? "service_mgr" : nome.servidor + ":service_mgr", credenciais);
@@ -110,10 +111,12 @@ CopiaFeita CopiaSeguranca(const std::string& nomeBanco, const std::string& arqui
         std::error_code erro;
         const auto tamanho = std::filesystem::file_size(CaminhoUtf8(arquivo), erro);
         if (erro || tamanho == 0)
-            throw ErroCliente("A cópia de segurança não gerou o arquivo " + arquivo + (erro ? "" : " (vazio)"));
+            throw ErroCliente("A cópia de segurança não gerou o arquivo " + arquivo +
+                              (erro ? "" : " (vazio)"));
         copia.bytes = static_cast<long long>(tamanho);
     } else if (copia.bytes <= 0) {
-        throw ErroCliente("O servidor " + nome.servidor + " não informou o fim da cópia de segurança em " + arquivo);
+        throw ErroCliente("O servidor " + nome.servidor + " não informou o fim da cópia de segurança em " +
+                          arquivo);
     }
     return copia;
 }

@@ -25,7 +25,8 @@ std::string ComEscala(int64_t valor, short escala) {
         return valor == 0 ? texto : texto + std::string(static_cast<size_t>(escala), '0');
     }
     const bool negativo = valor < 0;
-    std::string digitos = std::to_string(negativo ? -static_cast<uint64_t>(valor) : static_cast<uint64_t>(valor));
+    std::string digitos =
+        std::to_string(negativo ? -static_cast<uint64_t>(valor) : static_cast<uint64_t>(valor));
     const auto casas = static_cast<size_t>(-escala);
     if (digitos.size() <= casas)
         digitos.insert(0, casas + 1 - digitos.size(), '0');
@@ -70,7 +71,8 @@ std::string Hex(const std::string& bytes) {
 
 } // namespace
 
-ValorColuna LeValor(const XSQLVAR& v, const std::string& coluna, isc_db_handle* banco, isc_tr_handle* transacao) {
+ValorColuna LeValor(const XSQLVAR& v, const std::string& coluna, isc_db_handle* banco,
+                    isc_tr_handle* transacao) {
     ValorColuna valor;
     valor.coluna = coluna;
     valor.tipo = static_cast<short>(v.sqltype & ~1);

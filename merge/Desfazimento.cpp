@@ -72,7 +72,8 @@ private:
         return t;
     }
     Localizador Localiza(Conexao& conexao, const LinhaImagem& l);
-    std::optional<std::string> Verifica(const DuplicataDiario& d, const std::string& escolha, bool& naoGravada);
+    std::optional<std::string> Verifica(const DuplicataDiario& d, const std::string& escolha,
+                                        bool& naoGravada);
     void Aplica(const DuplicataDiario& d, DuplicataRevertida& r);
     bool Existe(Conexao& conexao, const char* tabela, const char* coluna, int32_t codigo);
 
@@ -114,11 +115,13 @@ Localizador Revertedor::Localiza(Conexao& conexao, const LinhaImagem& l) {
 }
 
 bool Revertedor::Existe(Conexao& conexao, const char* tabela, const char* coluna, int32_t codigo) {
-    return !Roda(conexao, std::string("SELECT 1 FROM ") + tabela + " WHERE " + coluna + " = ?", {ValorInteiro(codigo)})
+    return !Roda(conexao, std::string("SELECT 1 FROM ") + tabela + " WHERE " + coluna + " = ?",
+                 {ValorInteiro(codigo)})
                 .linhas.empty();
 }
 
-std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const std::string& escolha, bool& naoGravada) {
+std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const std::string& escolha,
+                                                bool& naoGravada) {
     int existentes = 0, excluidas = 0, antes = 0, alteradas = 0;
     std::optional<std::string> motivo;
     for (const LinhaImagem& l : d.linhas) {
@@ -127,10 +130,12 @@ std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const 
         const std::string tabela = Identificador(Tabela(conexao, l.tabela).nome, conexao.Dialeto());
         if (l.excluida) {
             ++excluidas;
-            if (!Roda(conexao, "SELECT 1 FROM " + tabela + " WHERE " + loc.onde, loc.valores).linhas.empty()) {
+            if (!Roda(conexao, "SELECT 1 FROM " + tabela + " WHERE " + loc.onde, loc.valores)
+                     .linhas.empty()) {
                 ++existentes;
                 if (!motivo)
-                    motivo = "a linha " + loc.descricao + " excluída pela unificação existe de novo (código ocupado)";
+                    motivo = "a linha " + loc.descricao +
+                             " excluída pela unificação existe de novo (código ocupado)";
             }
             continue;
         }
@@ -141,11 +146,13 @@ std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const 
             throw ErroCliente("O diário não guarda a coluna " + l.colunaAlterada + " de " + l.tabela);
         std::vector<ValorColuna> valores = loc.valores;
         valores.push_back(ValorInteiro(l.valorNovo));
-        if (!Roda(conexao, "SELECT 1 FROM " + tabela + " WHERE " + loc.onde + " AND " + coluna + " = ?", valores)
+        if (!Roda(conexao, "SELECT 1 FROM " + tabela + " WHERE " + loc.onde + " AND " + coluna + " = ?",
+                  valores)
                  .linhas.empty())
             continue;
         // Not where the merge left it: back where it was, somewhere else, or gone.
-        const auto linhas = Roda(conexao, "SELECT " + coluna + " FROM " + tabela + " WHERE " + loc.onde, loc.valores).linhas;
+        const auto linhas =
+            Roda(conexao, "SELECT " + coluna + " FROM " + tabela + " WHERE " + loc.onde, loc.valores).linhas;
         if (!linhas.empty() && linhas.front().front().bytes == anterior->bytes &&
             linhas.front().front().nulo == anterior->nulo) {
             ++antes;
@@ -154,10 +161,10 @@ std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const 
             continue;
         }
         if (!motivo)
-            motivo = linhas.empty() ? "a linha " + loc.descricao + " não existe mais"
-                                    : "a linha " + loc.descricao + " aponta agora para " +
-                                          Legivel(linhas.front().front()) + ", não para " +
-                                          std::to_string(l.valorNovo);
+            motivo = linhas.empty()
+                         ? "a linha " + loc.descricao + " não existe mais"
+                         : "a linha " + loc.descricao + " aponta agora para " +
+                               Legivel(linhas.front().front()) + ", não para " + std::to_string(l.valorNovo);
     }
     // Everything as it was before the merge: the merge of this duplicate was never committed.
     if (existentes == excluidas && antes == alteradas) {
@@ -170,9 +177,8 @@ std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const 
     if (pessoas ? !Existe(c_.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", d.sobrevivente)
                 : !Existe(c_.DB_Zirel, "TB_Clientes", "CLI_CODIGO", d.sobrevivente))
         return "o sobrevivente " + std::to_string(d.sobrevivente) + " não existe mais";
-    const bool movida = std::any_of(d.linhas.begin(), d.linhas.end(), [](const LinhaImagem& l) {
-        return l.financeiro && !l.excluida;
-    });
+    const bool movida = std::any_of(d.linhas.begin(), d.linhas.end(),
+                                    [](const LinhaImagem& l) { return l.financeiro && !l.excluida; });
     if (!pessoas && movida && d.sobreviventeFinanceiro != 0 &&
         !Existe(c_.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", d.sobreviventeFinanceiro))
         return "a pessoa " + std::to_string(d.sobreviventeFinanceiro) + " do sobrevivente não existe mais";
@@ -184,7 +190,8 @@ void Revertedor::Aplica(const DuplicataDiario& d, DuplicataRevertida& r) {
     std::vector<const LinhaImagem*> ordem;
     for (const LinhaImagem& l : d.linhas)
         ordem.push_back(&l);
-    std::stable_sort(ordem.begin(), ordem.end(), [](const LinhaImagem* a, const LinhaImagem* b) { return a->passo > b->passo; });
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [](const LinhaImagem* a, const LinhaImagem* b) { return a->passo > b->passo; });
     for (const LinhaImagem* l : ordem) {
         Conexao& conexao = ConexaoDe(*l);
         const TabelaCatalogo& t = Tabela(conexao, l->tabela);
@@ -198,7 +205,8 @@ void Revertedor::Aplica(const DuplicataDiario& d, DuplicataRevertida& r) {
                 colunas += (colunas.empty() ? "" : ", ") + Identificador(v.coluna, conexao.Dialeto());
                 marcas += marcas.empty() ? "?" : ", ?";
             }
-            alteradas = Roda(conexao, "INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + marcas + ")", l->valores)
+            alteradas = Roda(conexao, "INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + marcas + ")",
+                             l->valores)
                             .alteradas;
             ++r.reinseridas;
         } else {
@@ -208,8 +216,8 @@ void Revertedor::Aplica(const DuplicataDiario& d, DuplicataRevertida& r) {
             valores.insert(valores.end(), loc.valores.begin(), loc.valores.end());
             valores.push_back(ValorInteiro(l->valorNovo));
             alteradas = Roda(conexao,
-                             "UPDATE " + tabela + " SET " + coluna + " = ? WHERE " + loc.onde + " AND " + coluna +
-                                 " = ?" + (t.chave.empty() ? " ROWS 1" : ""),
+                             "UPDATE " + tabela + " SET " + coluna + " = ? WHERE " + loc.onde + " AND " +
+                                 coluna + " = ?" + (t.chave.empty() ? " ROWS 1" : ""),
                              valores)
                             .alteradas;
             ++r.devolvidas;
@@ -277,7 +285,8 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
         throw ErroDiario("O diário " + arquivo.string() + " é de um desfazer, não de uma unificação");
     std::vector<const DuplicataDiario*> unidades;
     for (const DuplicataDiario& d : conteudo.duplicatas)
-        if (d.estado == EstadoDuplicata::kUnificada && (!opcoes.documento || d.documento == *opcoes.documento))
+        if (d.estado == EstadoDuplicata::kUnificada &&
+            (!opcoes.documento || d.documento == *opcoes.documento))
             unidades.push_back(&d);
     if (opcoes.documento && unidades.empty())
         throw ErroDiario("O documento " + *opcoes.documento + " não tem duplicatas unificadas no diário " +

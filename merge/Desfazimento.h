@@ -38,7 +38,7 @@ struct ResultadoDesfazer {
 // with the reason and left as it is. Commits everything at the end in two phases (a
 // preview rolls back). `fabrica` makes the undo's own journal (none in a preview). Raises
 // ErroDiario or a database failure; then nothing is committed.
-ResultadoDesfazer Desfaz(Componentes& componentes, const std::filesystem::path& arquivo, const OpcoesDesfazer& opcoes,
-                         const FabricaDiario& fabrica);
+ResultadoDesfazer Desfaz(Componentes& componentes, const std::filesystem::path& arquivo,
+                         const OpcoesDesfazer& opcoes, const FabricaDiario& fabrica);
 
 } // namespace vardelo

@@ -55,9 +55,9 @@ struct DuplicataDiario {
 namespace EstadoDuplicata {
 inline constexpr const char* kEmAndamento = "em andamento";
 inline constexpr const char* kUnificada = "unificada";
-inline constexpr const char* kDesfeita = "desfeita";     // refused, undone in both databases
-inline constexpr const char* kRevertida = "revertida";   // an undo put it back
-inline constexpr const char* kRecusada = "recusada";     // an undo refused it (detalhe says why)
+inline constexpr const char* kDesfeita = "desfeita";      // refused, undone in both databases
+inline constexpr const char* kRevertida = "revertida";    // an undo put it back
+inline constexpr const char* kRecusada = "recusada";      // an undo refused it (detalhe says why)
 inline constexpr const char* kNaoGravada = "não gravada"; // an undo found it never committed
 } // namespace EstadoDuplicata
 
@@ -81,7 +81,8 @@ public:
     virtual int64_t InicioDuplicata(const DuplicataDiario& duplicata) = 0;
     virtual void Comando(int64_t duplicata, int passo, const std::string& rotina, const std::string& tabela,
                          long linhas) = 0;
-    virtual void FimDuplicata(int64_t duplicata, const std::string& estado, const std::string& detalhe = {}) = 0;
+    virtual void FimDuplicata(int64_t duplicata, const std::string& estado,
+                              const std::string& detalhe = {}) = 0;
     // Something the run did besides merging (a limbo transaction resolved).
     virtual void Evento(const std::string& texto) = 0;
     virtual void Grava() = 0;

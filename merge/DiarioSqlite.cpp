@@ -58,7 +58,8 @@ std::string Texto(sqlite3_stmt* c, int coluna) {
 
 std::string Bytes(sqlite3_stmt* c, int coluna) {
     const void* p = sqlite3_column_blob(c, coluna);
-    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(c, coluna))) : "";
+    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(c, coluna)))
+             : "";
 }
 
 void LigaTexto(sqlite3_stmt* c, int i, const std::string& texto) {
@@ -107,7 +108,8 @@ DiarioSqlite::~DiarioSqlite() {
 
 void DiarioSqlite::Falha(const std::string& oque) {
     falhou_ = true;
-    throw ErroDiario("Não foi possível " + oque + " o diário " + Utf8(caminho_) + ": " + sqlite3_errmsg(banco_));
+    throw ErroDiario("Não foi possível " + oque + " o diário " + Utf8(caminho_) + ": " +
+                     sqlite3_errmsg(banco_));
 }
 
 void DiarioSqlite::Executa(const char* sql) {
@@ -154,11 +156,13 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
     diario->Executa(kEsquema);
     sqlite3_stmt* c = diario->Prepara("INSERT INTO execucao VALUES (?, ?, ?, ?, ?, ?, ?)");
     int i = 0;
-    for (const std::string* campo : {&cabecalho.inicio, &cabecalho.maquina, &cabecalho.versao, &cabecalho.escolha,
-                                     &cabecalho.bancoClientes, &cabecalho.bancoFinanceiro, &cabecalho.diarioDesfeito})
+    for (const std::string* campo :
+         {&cabecalho.inicio, &cabecalho.maquina, &cabecalho.versao, &cabecalho.escolha,
+          &cabecalho.bancoClientes, &cabecalho.bancoFinanceiro, &cabecalho.diarioDesfeito})
         LigaTexto(c, ++i, *campo);
     diario->Passo(c);
-    diario->insDuplicata_ = diario->Prepara("INSERT INTO duplicata VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    diario->insDuplicata_ =
+        diario->Prepara("INSERT INTO duplicata VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     diario->insLinha_ = diario->Prepara("INSERT INTO linha VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     diario->insValor_ = diario->Prepara("INSERT INTO valor VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     diario->insComando_ = diario->Prepara("INSERT INTO comando VALUES (?, ?, ?, ?, ?)");
@@ -167,7 +171,8 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
     return diario;
 }
 
-std::unique_ptr<DiarioSqlite> DiarioSqlite::CriaNaPasta(const fs::path& pasta, const CabecalhoDiario& cabecalho) {
+std::unique_ptr<DiarioSqlite> DiarioSqlite::CriaNaPasta(const fs::path& pasta,
+                                                        const CabecalhoDiario& cabecalho) {
     std::error_code erro;
     fs::create_directories(pasta, erro);
     if (erro)
@@ -289,7 +294,8 @@ ConteudoDiario LeDiario(const fs::path& arquivo) {
     auto consulta = [&](const char* sql, auto&& porLinha) {
         sqlite3_stmt* c = nullptr;
         if (sqlite3_prepare_v2(banco, sql, -1, &c, nullptr) != SQLITE_OK)
-            throw ErroDiario("O arquivo " + Utf8(arquivo) + " não é um diário do Vardelo: " + sqlite3_errmsg(banco));
+            throw ErroDiario("O arquivo " + Utf8(arquivo) +
+                             " não é um diário do Vardelo: " + sqlite3_errmsg(banco));
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> g(c, sqlite3_finalize);
         int r;
         while ((r = sqlite3_step(c)) == SQLITE_ROW)
@@ -298,51 +304,55 @@ ConteudoDiario LeDiario(const fs::path& arquivo) {
             throw ErroDiario("Não foi possível ler o diário " + Utf8(arquivo) + ": " + sqlite3_errmsg(banco));
     };
     ConteudoDiario conteudo;
-    consulta("SELECT inicio, maquina, versao, escolha, banco_clientes, banco_financeiro, diario_desfeito FROM execucao",
+    consulta("SELECT inicio, maquina, versao, escolha, banco_clientes, banco_financeiro, diario_desfeito "
+             "FROM execucao",
              [&](sqlite3_stmt* c) {
                  conteudo.cabecalho = {Texto(c, 0), Texto(c, 1), Texto(c, 2), Texto(c, 3),
                                        Texto(c, 4), Texto(c, 5), Texto(c, 6)};
              });
     std::map<int64_t, size_t> duplicatas;
-    consulta("SELECT id, documento, sobrevivente, duplicata, sobrevivente_financeiro, duplicata_financeiro, "
-             "nome_sobrevivente, nome_duplicata, passos_financeiros, estado, detalhe FROM duplicata ORDER BY id",
-             [&](sqlite3_stmt* c) {
-                 DuplicataDiario d;
-                 d.id = sqlite3_column_int64(c, 0);
-                 d.documento = Texto(c, 1);
-                 d.sobrevivente = sqlite3_column_int(c, 2);
-                 d.duplicata = sqlite3_column_int(c, 3);
-                 d.sobreviventeFinanceiro = sqlite3_column_int(c, 4);
-                 d.duplicataFinanceiro = sqlite3_column_int(c, 5);
-                 d.nomeSobrevivente = Texto(c, 6);
-                 d.nomeDuplicata = Texto(c, 7);
-                 d.passosFinanceiros = Texto(c, 8);
-                 d.estado = Texto(c, 9);
-                 d.detalhe = Texto(c, 10);
-                 duplicatas[d.id] = conteudo.duplicatas.size();
-                 conteudo.duplicatas.push_back(std::move(d));
-             });
+    consulta(
+        "SELECT id, documento, sobrevivente, duplicata, sobrevivente_financeiro, duplicata_financeiro, "
+        "nome_sobrevivente, nome_duplicata, passos_financeiros, estado, detalhe FROM duplicata ORDER BY id",
+        [&](sqlite3_stmt* c) {
+            DuplicataDiario d;
+            d.id = sqlite3_column_int64(c, 0);
+            d.documento = Texto(c, 1);
+            d.sobrevivente = sqlite3_column_int(c, 2);
+            d.duplicata = sqlite3_column_int(c, 3);
+            d.sobreviventeFinanceiro = sqlite3_column_int(c, 4);
+            d.duplicataFinanceiro = sqlite3_column_int(c, 5);
+            d.nomeSobrevivente = Texto(c, 6);
+            d.nomeDuplicata = Texto(c, 7);
+            d.passosFinanceiros = Texto(c, 8);
+            d.estado = Texto(c, 9);
+            d.detalhe = Texto(c, 10);
+            duplicatas[d.id] = conteudo.duplicatas.size();
+            conteudo.duplicatas.push_back(std::move(d));
+        });
     std::map<int64_t, std::pair<size_t, size_t>> linhas;
-    consulta("SELECT id, duplicata_id, passo, rotina, banco, tabela, acao, coluna_alterada, valor_novo, sem_chave "
-             "FROM linha ORDER BY id",
-             [&](sqlite3_stmt* c) {
-                 LinhaImagem l;
-                 l.passo = sqlite3_column_int(c, 2);
-                 l.rotina = Texto(c, 3);
-                 l.financeiro = Texto(c, 4) == "financeiro";
-                 l.tabela = Texto(c, 5);
-                 l.excluida = Texto(c, 6) == "excluida";
-                 l.colunaAlterada = Texto(c, 7);
-                 l.valorNovo = sqlite3_column_int(c, 8);
-                 l.semChave = sqlite3_column_int(c, 9) != 0;
-                 const auto d = duplicatas.find(sqlite3_column_int64(c, 1));
-                 if (d == duplicatas.end())
-                     throw ErroDiario("Diário inconsistente: linha sem duplicata em " + Utf8(arquivo));
-                 auto& lista = conteudo.duplicatas[d->second].linhas;
-                 linhas[sqlite3_column_int64(c, 0)] = {d->second, lista.size()};
-                 lista.push_back(std::move(l));
-             });
-    consulta("SELECT linha_id, coluna, tipo, escala, subtipo, tamanho, nulo, bytes FROM valor ORDER BY linha_id, ordem",
+    consulta(
+        "SELECT id, duplicata_id, passo, rotina, banco, tabela, acao, coluna_alterada, valor_novo, sem_chave "
+        "FROM linha ORDER BY id",
+        [&](sqlite3_stmt* c) {
+            LinhaImagem l;
+            l.passo = sqlite3_column_int(c, 2);
+            l.rotina = Texto(c, 3);
+            l.financeiro = Texto(c, 4) == "financeiro";
+            l.tabela = Texto(c, 5);
+            l.excluida = Texto(c, 6) == "excluida";
+            l.colunaAlterada = Texto(c, 7);
+            l.valorNovo = sqlite3_column_int(c, 8);
+            l.semChave = sqlite3_column_int(c, 9) != 0;
+            const auto d = duplicatas.find(sqlite3_column_int64(c, 1));
+            if (d == duplicatas.end())
+                throw ErroDiario("Diário inconsistente: linha sem duplicata em " + Utf8(arquivo));
+            auto& lista = conteudo.duplicatas[d->second].linhas;
+            linhas[sqlite3_column_int64(c, 0)] = {d->second, lista.size()};
+            lista.push_back(std::move(l));
+        });
+    consulta("SELECT linha_id, coluna, tipo, escala, subtipo, tamanho, nulo, bytes FROM valor ORDER BY "
+             "linha_id, ordem",
              [&](sqlite3_stmt* c) {
                  const auto l = linhas.find(sqlite3_column_int64(c, 0));
                  if (l == linhas.end())
@@ -355,7 +365,8 @@ ConteudoDiario LeDiario(const fs::path& arquivo) {
                  v.tamanho = static_cast<short>(sqlite3_column_int(c, 5));
                  v.nulo = sqlite3_column_int(c, 6) != 0;
                  v.bytes = Bytes(c, 7);
-                 conteudo.duplicatas[l->second.first].linhas[l->second.second].valores.push_back(std::move(v));
+                 conteudo.duplicatas[l->second.first].linhas[l->second.second].valores.push_back(
+                     std::move(v));
              });
     consulta("SELECT estado, detalhe FROM fim ORDER BY rowid",
              [&](sqlite3_stmt* c) { conteudo.fins.emplace_back(Texto(c, 0), Texto(c, 1)); });

@@ -24,7 +24,8 @@ class DiarioSqlite : public Diario {
 public:
     // Creates `arquivo`, which must not exist yet (it is never overwritten), and writes the
     // run's start durably. Raises ErroDiario.
-    static std::unique_ptr<DiarioSqlite> Cria(const std::filesystem::path& arquivo, const CabecalhoDiario& cabecalho);
+    static std::unique_ptr<DiarioSqlite> Cria(const std::filesystem::path& arquivo,
+                                              const CabecalhoDiario& cabecalho);
     // A new file in `pasta` (created when missing) named by the start's date and time and the
     // choice, e.g. "2026-12-16_14-30-05_integrado.sqlite"; a suffix keeps it new.
     static std::unique_ptr<DiarioSqlite> CriaNaPasta(const std::filesystem::path& pasta,
@@ -60,7 +61,7 @@ private:
 
 struct ConteudoDiario {
     CabecalhoDiario cabecalho;
-    std::vector<DuplicataDiario> duplicatas; // in the order the run merged them
+    std::vector<DuplicataDiario> duplicatas;               // in the order the run merged them
     std::vector<std::pair<std::string, std::string>> fins; // (estado, detalhe)
 };
 

@@ -34,26 +34,28 @@ std::vector<std::string> Nomes(Conexao& conexao, const std::string& nome, const 
 TabelaCatalogo LeTabela(Conexao& conexao, const std::string& tabela) {
     TabelaCatalogo t;
     t.nome = Maiusculas(tabela);
-    t.colunas = Nomes(conexao, "Q_Colunas",
-                      {"SELECT CAST(TRIM(rf.RDB$FIELD_NAME) AS VARCHAR(63)) AS NOME FROM RDB$RELATION_FIELDS rf",
-                       "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE",
-                       "WHERE rf.RDB$RELATION_NAME = :tabela AND f.RDB$COMPUTED_BLR IS NULL",
-                       "ORDER BY rf.RDB$FIELD_POSITION"},
-                      t.nome);
-    t.chave = Nomes(conexao, "Q_Chave",
-                    {"SELECT CAST(TRIM(s.RDB$FIELD_NAME) AS VARCHAR(63)) AS NOME FROM RDB$RELATION_CONSTRAINTS c",
-                     "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME",
-                     "WHERE c.RDB$RELATION_NAME = :tabela AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
-                     "ORDER BY s.RDB$FIELD_POSITION"},
-                    t.nome);
+    t.colunas =
+        Nomes(conexao, "Q_Colunas",
+              {"SELECT CAST(TRIM(rf.RDB$FIELD_NAME) AS VARCHAR(63)) AS NOME FROM RDB$RELATION_FIELDS rf",
+               "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE",
+               "WHERE rf.RDB$RELATION_NAME = :tabela AND f.RDB$COMPUTED_BLR IS NULL",
+               "ORDER BY rf.RDB$FIELD_POSITION"},
+              t.nome);
+    t.chave =
+        Nomes(conexao, "Q_Chave",
+              {"SELECT CAST(TRIM(s.RDB$FIELD_NAME) AS VARCHAR(63)) AS NOME FROM RDB$RELATION_CONSTRAINTS c",
+               "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME",
+               "WHERE c.RDB$RELATION_NAME = :tabela AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
+               "ORDER BY s.RDB$FIELD_POSITION"},
+              t.nome);
     return t;
 }
 
 std::string Identificador(const std::string& nome, unsigned short dialeto) {
     bool simples = !nome.empty() && nome.size() <= 63 && std::isupper(static_cast<unsigned char>(nome[0]));
     for (const char c : nome)
-        simples = simples && (std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
-                              c == '_' || c == '$');
+        simples = simples && (std::isupper(static_cast<unsigned char>(c)) ||
+                              std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '$');
     if (simples)
         return nome;
     if (dialeto < 3 || nome.empty() || nome.size() > 63 || nome.find('\0') != std::string::npos)
@@ -112,7 +114,8 @@ void LeitorImagens::FechaPorConexao() noexcept {
     preparadas_.clear();
 }
 
-std::vector<LinhaImagem> LeitorImagens::Le(const Rotina& rotina, int passo, int32_t primeiro, int32_t segundo) {
+std::vector<LinhaImagem> LeitorImagens::Le(const Rotina& rotina, int passo, int32_t primeiro,
+                                           int32_t segundo) {
     Conexao& conexao = rotina.financeiro ? financeiro_ : zirel_;
     std::unique_ptr<Preparada>& p = preparadas_[&rotina];
     if (!p || !p->pronta) {

@@ -228,9 +228,9 @@ std::vector<std::string> ResolveLimbo(Componentes& c, Conexao& conexao) {
         }
         EncerraLimbo(conexao, t.id, confirmar);
         textos.push_back("Uma unificação anterior parou entre as confirmações das duas bases. A transação " +
-                         std::to_string(t.id) + ", pendente (em limbo) na base de dados do " + conexao.Sistema() +
-                         ", foi " + (confirmar ? "confirmada" : "desfeita") + " para concordar com a base " +
-                         t.descricao.parceiro + ".");
+                         std::to_string(t.id) + ", pendente (em limbo) na base de dados do " +
+                         conexao.Sistema() + ", foi " + (confirmar ? "confirmada" : "desfeita") +
+                         " para concordar com a base " + t.descricao.parceiro + ".");
     }
     return textos;
 }
@@ -310,6 +310,8 @@ bool Unificador::CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, 
                                     ""};
     try {
         std::shared_ptr<Diario> diario = fabrica(cabecalho);
+        if (!diario)
+            return true; // the front end keeps none for this run
         for (const std::string& texto : eventos)
             diario->Evento(texto);
         diario->Grava();
@@ -485,7 +487,8 @@ void Unificador::MesclaDuplicata(Sistema sistema, Grupo& grupo) {
         d.documento = grupo.documento;
         d.sobrevivente = grupo.sobrevivente;
         d.duplicata = duplicata;
-        d.sobreviventeFinanceiro = sistema == Sistema::Financeiro ? grupo.sobrevivente : grupo.sobreviventeFinanceiro;
+        d.sobreviventeFinanceiro =
+            sistema == Sistema::Financeiro ? grupo.sobrevivente : grupo.sobreviventeFinanceiro;
         d.duplicataFinanceiro = sistema == Sistema::Financeiro ? duplicata : financeiro;
         d.nomeSobrevivente = grupo.nomeSobrevivente;
         d.nomeDuplicata = Nome(registros, sistema == Sistema::Financeiro ? "PES_NOME" : "CLI_NOME");
@@ -493,8 +496,8 @@ void Unificador::MesclaDuplicata(Sistema sistema, Grupo& grupo) {
         if (diario->QuerImagens())
             for (size_t i = 0; i < passos.size(); ++i) {
                 const Passo* p = passos[i];
-                for (LinhaImagem& l : leitor_.Le(*p->rotina, static_cast<int>(i + 1), valor(p->primeiro),
-                                                 valor(p->segundo)))
+                for (LinhaImagem& l :
+                     leitor_.Le(*p->rotina, static_cast<int>(i + 1), valor(p->primeiro), valor(p->segundo)))
                     d.linhas.push_back(std::move(l));
             }
         noDiario = diario->InicioDuplicata(d);
@@ -506,7 +509,8 @@ void Unificador::MesclaDuplicata(Sistema sistema, Grupo& grupo) {
             Conexao& conexao = p->rotina->financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
             const long linhas = ExecutaRotina(conexao, *p->rotina, valor(p->primeiro), valor(p->segundo));
             if (c_.diario)
-                c_.diario->Comando(noDiario, static_cast<int>(i + 1), p->rotina->nome, p->rotina->tabela, linhas);
+                c_.diario->Comando(noDiario, static_cast<int>(i + 1), p->rotina->nome, p->rotina->tabela,
+                                   linhas);
             progresso_.ComandoExecutado(p->rotina->nome, p->rotina->tabela, linhas);
         }
         unidade.Libera();

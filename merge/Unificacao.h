@@ -84,7 +84,8 @@ struct Resultado {
     std::filesystem::path diario;  // the run's journal, when it keeps a file
 };
 
-// Makes the journal of a run that is about to start; raises (with the reason) when it cannot.
+// Makes the journal of a run that is about to start (none: null); raises, with the reason,
+// when it cannot.
 using FabricaDiario = std::function<std::unique_ptr<Diario>(const CabecalhoDiario&)>;
 
 // The choice as the journal and the command line name it: quenlo, financeiro, integrado.

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 using teste::BancoTeste;
 
 // Every row of a table with every column's exact bytes (blobs included), sorted.
-std::vector<std::string> Despeja(const std::string& banco, unsigned short dialeto, const std::string& tabela) {
+std::vector<std::string> Despeja(const std::string& banco, unsigned short dialeto,
+                                 const std::string& tabela) {
     Conexao conexao(ConfiguracaoConexao{"DB_Despejo", "", banco, dialeto}, teste::CredenciaisEmbutidas());
     Comando comando;
     conexao.Prepara(comando, "SELECT * FROM " + tabela);
@@ -44,9 +45,8 @@ protected:
         zirel_.Executa("ALTER TABLE TB_Materiais DROP CONSTRAINT PK_MATERIAIS");
         financeiro_.Executa("ALTER TABLE TB_Cheques DROP CONSTRAINT PK_CHEQUES");
         int n = 0;
-        for (const auto& [documento, codigos] :
-             std::vector<std::pair<std::string, std::vector<int>>>{{"52998224725", {30, 20, 10}},
-                                                                   {"11144477735", {60, 50}}}) {
+        for (const auto& [documento, codigos] : std::vector<std::pair<std::string, std::vector<int>>>{
+                 {"52998224725", {30, 20, 10}}, {"11144477735", {60, 50}}}) {
             for (int c : codigos) {
                 financeiro_.Executa("INSERT INTO TB_Pessoas (PES_CODIGO, PES_NOME, PES_CGCCPF, PES_COMISSAO, "
                                     "PES_OBSERVACAO, PES_CLIENTEDESDE) VALUES (" +
@@ -56,16 +56,18 @@ protected:
                 ReferenciasPessoa(c * 10);
                 financeiro_.Executa("INSERT INTO TB_Cheques VALUES (" + std::to_string(++n + 500) + ", " +
                                     std::to_string(c * 10) + ", '123', 9.5, NULL)");
-                zirel_.Executa("INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_CODIGOFINANCEIRO, "
-                               "CLI_OBSERVACAO) VALUES (" +
-                               std::to_string(c) + ", 'Cliente São " + std::to_string(c) + "', '" + documento + "', " +
-                               std::to_string(c * 10) + ", 'nota do cliente " + std::to_string(c) + "')");
+                zirel_.Executa(
+                    "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_CODIGOFINANCEIRO, "
+                    "CLI_OBSERVACAO) VALUES (" +
+                    std::to_string(c) + ", 'Cliente São " + std::to_string(c) + "', '" + documento + "', " +
+                    std::to_string(c * 10) + ", 'nota do cliente " + std::to_string(c) + "')");
                 ReferenciasCliente(c);
                 zirel_.Executa("INSERT INTO TB_Contrato VALUES (" + std::to_string(++n + 500) + ", " +
                                std::to_string(c) + ", 'Contrato', 1234.56, '2020-01-02')");
                 // The same row twice in the table without a key.
                 for (int i = 0; i < 2; ++i)
-                    zirel_.Executa("INSERT INTO TB_Materiais VALUES (7, " + std::to_string(c) + ", 'Cabo', 3)");
+                    zirel_.Executa("INSERT INTO TB_Materiais VALUES (7, " + std::to_string(c) +
+                                   ", 'Cabo', 3)");
             }
         }
     }
@@ -75,8 +77,9 @@ protected:
         for (const char* t : {"TB_Clientes", "TB_Contrato", "TB_Materiais"})
             for (const std::string& l : Despeja(zirel_.Nome(), 1, t))
                 texto += std::string(t) + ": " + l + "\n";
-        for (const char* t : {"TB_Pessoas", "TB_Contratos", "TB_Boletos", "TB_CarteiraCobranca", "TB_Cheques",
-                              "TB_ComissionadosContrato", "TB_ContaMensal", "TB_ContasPagar", "TB_ContasReceber"})
+        for (const char* t :
+             {"TB_Pessoas", "TB_Contratos", "TB_Boletos", "TB_CarteiraCobranca", "TB_Cheques",
+              "TB_ComissionadosContrato", "TB_ContaMensal", "TB_ContasPagar", "TB_ContasReceber"})
             for (const std::string& l : Despeja(financeiro_.Nome(), 3, t))
                 texto += std::string(t) + ": " + l + "\n";
         return texto;
@@ -84,9 +87,10 @@ protected:
 
     ResultadoDesfazer Desfazer(const fs::path& diario, OpcoesDesfazer opcoes = {}) {
         Componentes componentes(teste::CredenciaisEmbutidas());
-        return Desfaz(componentes, diario, opcoes, [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<vardelo::Diario> {
-            return DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
-        });
+        return Desfaz(componentes, diario, opcoes,
+                      [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<vardelo::Diario> {
+                          return DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
+                      });
     }
 
     static std::string Estados(const ResultadoDesfazer& r) {
@@ -138,13 +142,16 @@ TEST_F(Diario, DesfazRecusaOQueMudouEDesfazORestante) {
         const char* motivo;
     };
     const Caso casos[] = {
-        {"row pointing elsewhere", "UPDATE TB_Boletos SET PES_CODIGO = 999 WHERE PES_CODIGO = 600 AND BOL_CODIGO IN "
-                                   "(SELECT MAX(BOL_CODIGO) FROM TB_Boletos WHERE PES_CODIGO = 600)",
+        {"row pointing elsewhere",
+         "UPDATE TB_Boletos SET PES_CODIGO = 999 WHERE PES_CODIGO = 600 AND BOL_CODIGO IN "
+         "(SELECT MAX(BOL_CODIGO) FROM TB_Boletos WHERE PES_CODIGO = 600)",
          true, "aponta agora para 999"},
-        {"row gone", "DELETE FROM TB_Contrato WHERE CLI_CODIGO = 60 AND CTR_VALOR IS NULL", false, "não existe mais"},
+        {"row gone", "DELETE FROM TB_Contrato WHERE CLI_CODIGO = 60 AND CTR_VALOR IS NULL", false,
+         "não existe mais"},
         {"deleted code taken", "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME) VALUES (50, 'Novo')", false,
          "existe de novo"},
-        {"survivor gone", "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 60", false, "sobrevivente 60 não existe mais"},
+        {"survivor gone", "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 60", false,
+         "sobrevivente 60 não existe mais"},
     };
     Preenche();
     for (const Caso& caso : casos) {
@@ -177,7 +184,8 @@ TEST_F(Diario, DesfazRecusaOQueMudouEDesfazORestante) {
         EXPECT_EQ(proprio.cabecalho.escolha, "desfazer");
         ASSERT_EQ(proprio.duplicatas.size(), 3u);
         for (const DuplicataDiario& d : proprio.duplicatas)
-            EXPECT_EQ(d.estado, d.documento == "11144477735" ? EstadoDuplicata::kRecusada : EstadoDuplicata::kRevertida);
+            EXPECT_EQ(d.estado, d.documento == "11144477735" ? EstadoDuplicata::kRecusada
+                                                             : EstadoDuplicata::kRevertida);
         EXPECT_EQ(proprio.fins.front().first, FimDiario::kConfirmada);
 
         // Put back what the later change did, undo the refused group alone: all as before.
@@ -193,7 +201,8 @@ TEST_F(Diario, DesfazRecusaOQueMudouEDesfazORestante) {
         so.documento = "11144477735";
         const ResultadoDesfazer resto = Desfazer(r.diario, so);
         ASSERT_EQ(resto.duplicatas.size(), 1u);
-        EXPECT_EQ(resto.duplicatas.front().estado, EstadoDuplicata::kRevertida) << resto.duplicatas.front().motivo;
+        EXPECT_EQ(resto.duplicatas.front().estado, EstadoDuplicata::kRevertida)
+            << resto.duplicatas.front().motivo;
         EXPECT_EQ(Tudo(), original);
     }
 }
@@ -206,7 +215,8 @@ TEST_F(Diario, SemDiarioNadaEUnificado) {
     const Resultado r = unificador_.UnificaIntegrado();
     EXPECT_EQ(r.fim, Resultado::Fim::SemDiario);
     ASSERT_EQ(progresso_.mensagens.size(), 1u);
-    EXPECT_NE(progresso_.mensagens.front().find("diários"), std::string::npos) << progresso_.mensagens.front();
+    EXPECT_NE(progresso_.mensagens.front().find("diários"), std::string::npos)
+        << progresso_.mensagens.front();
     EXPECT_NE(progresso_.mensagens.front().find("não foi iniciada"), std::string::npos);
     componentes_.ConfirmaPendentes();
     EXPECT_EQ(Tudo(), original);
@@ -248,7 +258,8 @@ TEST_F(Diario, ParadaNoFimDepoisDesfazVoltaAoOriginal) {
     financeiro_.Desconecta();
     for (const char* fase : {"preparadas", "primeira"}) {
         SCOPED_TRACE(fase);
-        const std::string comando = std::string(VARDELO_PARADA) + " \"" + pasta_.Caminho().string() + "\" " + fase;
+        const std::string comando =
+            std::string(VARDELO_PARADA) + " \"" + pasta_.Caminho().string() + "\" " + fase;
         ASSERT_NE(std::system(comando.c_str()), 0) << "the helper must stop, not finish";
         std::vector<fs::path> diarios;
         for (const auto& e : fs::directory_iterator(pasta_ / "Vardelo"))
