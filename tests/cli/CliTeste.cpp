@@ -118,21 +118,39 @@ private:
 };
 
 // Column name -> sum of the column over the CSV's rows (empty cells count as nothing).
-std::map<std::string, long> SomasCsv(const fs::path& arquivo, int& linhas) {
+// The report's table: its column line and one line per duplicate, between the head (time,
+// machine, databases) and the closing line.
+std::vector<std::string> TabelaCsv(const fs::path& arquivo) {
     std::ifstream entrada(arquivo, std::ios::binary);
     std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-    auto campos = [](std::string l) {
+    EXPECT_EQ(texto.rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with a byte-order mark";
+    std::vector<std::string> tabela;
+    bool dentro = false;
+    for (std::string l : Linhas(texto)) {
         if (!l.empty() && l.back() == '\r')
             l.pop_back();
+        if (l.rfind("documento;", 0) == 0)
+            dentro = true;
+        else if (l.empty())
+            dentro = false;
+        if (dentro)
+            tabela.push_back(l);
+    }
+    return tabela;
+}
+
+// Column name -> sum of the column over the report's rows (empty cells count as nothing).
+std::map<std::string, long> SomasCsv(const fs::path& arquivo, int& linhas) {
+    auto campos = [](const std::string& l) {
         std::vector<std::string> c;
         std::istringstream s(l);
-        for (std::string x; std::getline(s, x, ',');)
+        for (std::string x; std::getline(s, x, ';');)
             c.push_back(x);
-        if (!l.empty() && l.back() == ',')
+        if (!l.empty() && l.back() == ';')
             c.emplace_back();
         return c;
     };
-    const auto todas = Linhas(texto);
+    const auto todas = TabelaCsv(arquivo);
     std::map<std::string, long> somas;
     linhas = 0;
     if (todas.empty())
@@ -142,7 +160,7 @@ std::map<std::string, long> SomasCsv(const fs::path& arquivo, int& linhas) {
         const auto c = campos(todas[i]);
         EXPECT_EQ(c.size(), cabecalho.size()) << todas[i];
         ++linhas;
-        for (size_t k = 7; k < c.size() && k < cabecalho.size(); ++k)
+        for (size_t k = 9; k < c.size() && k < cabecalho.size(); ++k)
             if (!c[k].empty())
                 somas[cabecalho[k]] += std::stol(c[k]);
     }
@@ -185,7 +203,8 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
         ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
         // The check of dangling references, what the databases now hold, then the final text.
         EXPECT_EQ(unificacao.saida, "Referências soltas (antes -> depois): 0 -> 0\nGravado nas bases: " +
-                                        std::to_string(caso.duplicatas) + " duplicatas unificada(s) por inteiro, em " +
+                                        std::to_string(caso.duplicatas) +
+                                        " duplicatas unificada(s) por inteiro, em " +
                                         std::to_string(caso.grupos) +
                                         " grupos.\nProcesso finalizado com sucesso! - Foram unificados " +
                                         std::to_string(caso.grupos) + " registros\n");
@@ -193,7 +212,7 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
         const Foto depois = inst.Fotografa();
 
         // Same groups, codes and rows per statement in the preview and in the merge.
-        EXPECT_EQ(LeTexto(csvPrevia), LeTexto(csvUnificacao));
+        EXPECT_EQ(TabelaCsv(csvPrevia), TabelaCsv(csvUnificacao));
         int linhasCsv = 0;
         const auto somas = SomasCsv(csvPrevia, linhasCsv);
         EXPECT_EQ(linhasCsv, caso.duplicatas);
@@ -228,23 +247,30 @@ TEST(Cli, PreviaCumpreOQueDiz) {
                      "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF) VALUES (904, '11222333000100')"});
     const Resultado r = inst.Roda({"--simular"});
     ASSERT_EQ(r.codigo, 0) << r.erros;
-    EXPECT_NE(r.saida.find("Grupo 12345678000195: sobrevivente 33 (financeiro 5)\n"
-                           "  duplicata 17 (financeiro 5) - passos financeiros omitidos (mesma pessoa do sobrevivente)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.saida.find(
+            "Grupo 12345678000195: sobrevivente 33 (financeiro 5)\n"
+            "  duplicata 17 (financeiro 5) - passos financeiros omitidos (mesma pessoa do sobrevivente)\n"),
+        std::string::npos)
         << r.saida;
     auto secao = [&](const std::string& titulo) {
         const size_t inicio = r.saida.find(titulo);
         EXPECT_NE(inicio, std::string::npos) << titulo << "\n" << r.saida;
-        return inicio == std::string::npos ? "" : r.saida.substr(inicio, r.saida.find("\n\n", inicio) - inicio);
+        return inicio == std::string::npos ? ""
+                                           : r.saida.substr(inicio, r.saida.find("\n\n", inicio) - inicio);
     };
-    EXPECT_NE(secao("Não unificados").find("12345678000195 escrito de formas diferentes: \"12345678000195\" "
-                                           "(clientes 3, 17, 33); \"12.345.678/0001-95\" (cliente 25)"),
+    EXPECT_NE(secao("Não unificados")
+                  .find("12345678000195 escrito de formas diferentes: \"12345678000195\" "
+                        "(clientes 3, 17, 33); \"12.345.678/0001-95\" (cliente 25)"),
               std::string::npos);
-    EXPECT_NE(secao("Documentos genéricos").find("\"000.000.000-00\" (clientes 901, 902)"), std::string::npos);
-    EXPECT_NE(secao("Serão unificados, confira").find("11222333000100: CNPJ com dígitos verificadores errados "
-                                                      "(clientes 903, 904)"),
+    EXPECT_NE(secao("Documentos genéricos").find("\"000.000.000-00\" (clientes 901, 902)"),
               std::string::npos);
-    EXPECT_EQ(r.saida.find("Avisos"), std::string::npos) << "the demo schema has every index and no other key";
+    EXPECT_NE(secao("Serão unificados, confira")
+                  .find("11222333000100: CNPJ com dígitos verificadores errados "
+                        "(clientes 903, 904)"),
+              std::string::npos);
+    EXPECT_EQ(r.saida.find("Avisos"), std::string::npos)
+        << "the demo schema has every index and no other key";
 
     ASSERT_EQ(inst.Roda({}).codigo, 0);
     const Foto depois = inst.Fotografa();
@@ -357,22 +383,22 @@ TEST(Cli, OpcoesInvalidas) {
 TEST(Cli, InterrupcaoDeixaSoDuplicatasInteiras) {
     constexpr int grupos = 300;
     const std::string n = std::to_string(grupos);
-    Instalacao inst(
-        {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
-         " WHILE (g <= " +
-         n +
-         ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
-         " INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (:c, 'D' || (10000 + :g), :c);"
-         " INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (:c, :c);"
-         " k = k + 1; END g = g + 1; END END"},
-        {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
-         " WHILE (g <= " +
-         n +
-         ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
-         " INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (:c, 'D' || (10000 + :g));"
-         " INSERT INTO TB_Boletos (BOL_CODIGO, PES_CODIGO) VALUES (:c, :c);"
-         " k = k + 1; END g = g + 1; END END"},
-        false);
+    Instalacao inst({"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
+                     " WHILE (g <= " +
+                     n +
+                     ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
+                     " INSERT INTO TB_Clientes (CLI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (:c, "
+                     "'D' || (10000 + :g), :c);"
+                     " INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (:c, :c);"
+                     " k = k + 1; END g = g + 1; END END"},
+                    {"EXECUTE BLOCK AS DECLARE g INTEGER = 1; DECLARE k INTEGER; DECLARE c INTEGER; BEGIN"
+                     " WHILE (g <= " +
+                     n +
+                     ") DO BEGIN k = 0; WHILE (k < 3) DO BEGIN c = 1000 + g * 3 + k;"
+                     " INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (:c, 'D' || (10000 + :g));"
+                     " INSERT INTO TB_Boletos (BOL_CODIGO, PES_CODIGO) VALUES (:c, :c);"
+                     " k = k + 1; END g = g + 1; END END"},
+                    false);
 
     bool enviado = false;
     const Resultado r = inst.Roda({}, [&](const std::string& erros, int pid) {
@@ -412,4 +438,45 @@ TEST(Cli, InterrupcaoDeixaSoDuplicatasInteiras) {
     EXPECT_EQ(inst.financeiro->Inteiro("SELECT COUNT(*) FROM TB_Pessoas"), grupos);
     inst.zirel->Desconecta();
     inst.financeiro->Desconecta();
+}
+
+// A run that cannot write its journal or would overwrite a report changes nothing; a merge's
+// journal, given to --desfazer, gives back the databases as they were.
+TEST(Cli, DiarioRelatorioEDesfazer) {
+    Instalacao inst;
+    const Foto antes = inst.Fotografa();
+    {
+        const fs::path existente = inst.pasta / "antigo.csv";
+        std::ofstream(existente) << "relatório de antes\n";
+        const Resultado r = inst.Roda({"--relatorio", existente.string()});
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(r.erros.find("já existe"), std::string::npos) << r.erros;
+        EXPECT_EQ(LeTexto(existente), "relatório de antes\n");
+        EXPECT_EQ(inst.Fotografa(), antes);
+    }
+    {
+        fs::remove_all(inst.pasta / "Vardelo");
+        std::ofstream(inst.pasta / "Vardelo") << "not a folder";
+        const Resultado r = inst.Roda({});
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(r.erros.find("não foi iniciada"), std::string::npos) << r.erros;
+        EXPECT_EQ(inst.Fotografa(), antes);
+        fs::remove(inst.pasta / "Vardelo");
+    }
+    const Resultado unificacao = inst.Roda({});
+    ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
+    const std::string marca = "Diário da unificação: ";
+    const size_t onde = unificacao.erros.find(marca);
+    ASSERT_NE(onde, std::string::npos) << unificacao.erros;
+    const std::string diario =
+        unificacao.erros.substr(onde + marca.size(), unificacao.erros.find('\n', onde) - onde - marca.size());
+    ASSERT_NE(inst.Fotografa(), antes);
+
+    const Resultado simulado = inst.Roda({"--desfazer", diario, "--simular"});
+    EXPECT_EQ(simulado.codigo, 0) << simulado.erros;
+    EXPECT_NE(simulado.saida.find("Nada foi gravado"), std::string::npos) << simulado.saida;
+    EXPECT_NE(inst.Fotografa(), antes);
+    const Resultado desfeito = inst.Roda({"--desfazer", diario});
+    EXPECT_EQ(desfeito.codigo, 0) << desfeito.erros << desfeito.saida;
+    EXPECT_EQ(inst.Fotografa(), antes);
 }
