@@ -61,6 +61,10 @@ for n in $tamanhos; do
     if [[ -n "${VARDELO_BENCH_CLI_ANTES:-}" ]]; then
         echo "== N=$n: merge with $VARDELO_BENCH_CLI_ANTES" >&2
         cp -a "$tmp/n$n.original" "$tmp/n$n.antes"
+        # The settings files of the copy must name the copy's databases.
+        for s in "Zirel Quenlo" "Zirel Financeiro"; do
+            printf '[BANCO]\nCAMINHOLOCAL=%s\n' "$tmp/n$n.antes/$s/zireldb/ZIRELDB.FDB" >"$tmp/n$n.antes/$s/BaseZirel.ini"
+        done
         /usr/bin/time -v -o "$tmp/antes$n.time" "$VARDELO_BENCH_CLI_ANTES" --pasta "$tmp/n$n.antes" >/dev/null 2>&1
         antes=$(segundos "$(campo "$tmp/antes$n.time" 'Elapsed (wall clock)')")
         rm -rf "$tmp/n$n.antes"

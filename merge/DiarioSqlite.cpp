@@ -151,7 +151,9 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
         throw ErroDiario("Não foi possível abrir o diário " + Utf8(arquivo) + ": " + motivo);
     }
     std::unique_ptr<DiarioSqlite> diario(new DiarioSqlite(arquivo, banco));
-    diario->Executa("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+    // Dirty pages stay in memory until the commit: a spill would sync the rollback journal
+    // once per spill, the commit syncs it once.
+    diario->Executa("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_spill = OFF;");
     diario->Executa("BEGIN");
     diario->Executa(kEsquema);
     sqlite3_stmt* c = diario->Prepara("INSERT INTO execucao VALUES (?, ?, ?, ?, ?, ?, ?)");
