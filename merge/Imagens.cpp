@@ -124,10 +124,10 @@ std::vector<LinhaImagem> LeitorImagens::Le(const Rotina& rotina, int passo, int3
         p->tabela = LeTabela(conexao, rotina.tabela);
         p->colunaAlterada = ColunaAlterada(rotina);
         if (p->tabela.colunas.empty()) {
-            // A table the database lacks: the server says so, in its own words, as it would
-            // for the routine's statement.
+            // A table the database lacks: the routine's own statement fails, in the server's
+            // words, as it would when run.
             Comando teste;
-            conexao.Prepara(teste, "SELECT 1 FROM " + Identificador(p->tabela.nome, conexao.Dialeto()));
+            conexao.Prepara(teste, MarcaParametros(rotina.sql).texto);
             throw ErroCliente("Tabela " + std::string(rotina.tabela) + " sem colunas no catálogo");
         }
         if (rotina.exclusao || p->tabela.chave.empty()) {
