@@ -6,6 +6,8 @@
 # Then, unless VARDELO_BENCH_CALLGRIND=0, counts the merge's instructions with callgrind on
 # $VARDELO_BENCH_CALLGRIND clients (default 1000) and splits them by Firebird API call.
 # The databases are embedded files in a temporary folder (forced writes on, as created).
+# With VARDELO_BENCH_CLI_ANTES naming another build of vardelo-cli (say, one from before the
+# merge journal), its merge is timed on a copy of the same pair and the ratio printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,6 +57,18 @@ for n in $tamanhos; do
     /usr/bin/time -v -o "$tmp/merge$n.time" "$cli" --pasta "$suite" >"$tmp/merge$n.txt" 2>"$tmp/merge$n.err"
     cat "$tmp/merge$n.txt" >&2
     "$cli" --simular --pasta "$suite" >"$tmp/depois$n.txt" 2>/dev/null
+    antes="-"
+    if [[ -n "${VARDELO_BENCH_CLI_ANTES:-}" ]]; then
+        echo "== N=$n: merge with $VARDELO_BENCH_CLI_ANTES" >&2
+        cp -a "$tmp/n$n.original" "$tmp/n$n.antes"
+        # The settings files of the copy must name the copy's databases.
+        for s in "Zirel Quenlo" "Zirel Financeiro"; do
+            printf '[BANCO]\nCAMINHOLOCAL=%s\n' "$tmp/n$n.antes/$s/zireldb/ZIRELDB.FDB" >"$tmp/n$n.antes/$s/BaseZirel.ini"
+        done
+        /usr/bin/time -v -o "$tmp/antes$n.time" "$VARDELO_BENCH_CLI_ANTES" --pasta "$tmp/n$n.antes" >/dev/null 2>&1
+        antes=$(segundos "$(campo "$tmp/antes$n.time" 'Elapsed (wall clock)')")
+        rm -rf "$tmp/n$n.antes"
+    fi
     restantes=$(grep -o 'Simulação concluída: [0-9]*' "$tmp/depois$n.txt" | grep -o '[0-9]*$')
 
     grupos=$(grep -o 'Totais: [0-9]* grupos' "$tmp/previa$n.txt" | grep -o '[0-9]*')
@@ -74,12 +88,14 @@ for n in $tamanhos; do
     linhasPorSegundo=$(awk -v a="$alteradas" -v t="$m" 'BEGIN { printf "%.0f", a / t }')
     duplicatasPorSegundo=$(awk -v a="$duplicatas" -v t="$m" 'BEGIN { printf "%.0f", a / t }')
     comandosPorSegundo=$(awk -v a="$comandos" -v t="$m" 'BEGIN { printf "%.0f", a / t }')
-    linhas+=("| $n | $unificados | $duplicatas | $comandos | $alteradas | $g | $p | $pm | $m | $mu + $ms | $mm | $linhasPorSegundo | $duplicatasPorSegundo | $comandosPorSegundo | $restantes |")
+    diario=$(du -k "$suite"/Vardelo/*.sqlite 2>/dev/null | awk '{ s += $1 } END { printf "%.1f", s / 1024 }')
+    razao=$(awk -v a="$antes" -v m="$m" 'BEGIN { if (a == "-") print "-"; else printf "%.2f", m / a }')
+    linhas+=("| $n | $unificados | $duplicatas | $comandos | $alteradas | $g | $p | $pm | $m | $mu + $ms | $mm | $linhasPorSegundo | $duplicatasPorSegundo | $comandosPorSegundo | $restantes | $diario | $antes | $razao |")
 done
 
 echo
-echo "| clientes | grupos unificados | duplicatas | comandos (= preparos) | linhas alteradas | geração (s) | prévia (s) | prévia RSS (MB) | unificação (s) | CPU user + sys (s) | RSS máx. (MB) | linhas/s | duplicatas/s | comandos/s | grupos restantes |"
-echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+echo "| clientes | grupos unificados | duplicatas | comandos (= preparos) | linhas alteradas | geração (s) | prévia (s) | prévia RSS (MB) | unificação (s) | CPU user + sys (s) | RSS máx. (MB) | linhas/s | duplicatas/s | comandos/s | grupos restantes | diário (MB) | unificação, CLI_ANTES (s) | razão |"
+echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 printf '%s\n' "${linhas[@]}"
 
 if [[ "$nCallgrind" != 0 ]] && command -v valgrind >/dev/null; then

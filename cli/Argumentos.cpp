@@ -6,9 +6,9 @@ namespace vardelo::cli {
 
 namespace {
 
-const std::vector<std::string> kOpcoes{"--sistema",         "--pasta",   "--simular",
-                                       "--relatorio",       "--usuario", "--senha-arquivo",
-                                       "--sem-verificacao", "--help",    "--version"};
+const std::vector<std::string> kOpcoes{"--sistema", "--pasta",           "--simular",         "--relatorio",
+                                       "--usuario", "--senha-arquivo",   "--sem-verificacao", "--help",
+                                       "--version", "--copia-seguranca", "--desfazer",        "--documento"};
 
 // "; você quis dizer X?" when a known word is close to the typed one.
 std::string Sugere(const std::string& digitado, const std::vector<std::string>& conhecidas) {
@@ -86,18 +86,39 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
             // process list.
             throw ErroUso{"a senha não é aceita na linha de comando (apareceria na lista de processos); "
                           "use --senha-arquivo ARQUIVO ou ISC_PASSWORD, ou digite-a quando pedida"};
+        } else if (nome == "--copia-seguranca") {
+            const std::string pasta = pedeValor();
+            if (pasta.empty())
+                throw ErroUso{"a opção --copia-seguranca pede uma pasta"};
+            opcoes.copiaSeguranca = pasta;
+        } else if (nome == "--desfazer") {
+            const std::string arquivo = pedeValor();
+            if (arquivo.empty())
+                throw ErroUso{"a opção --desfazer pede o arquivo do diário"};
+            opcoes.desfazer = std::filesystem::path(arquivo);
+        } else if (nome == "--documento") {
+            const std::string documento = pedeValor();
+            if (documento.empty())
+                throw ErroUso{"a opção --documento pede um CNPJ/CPF"};
+            opcoes.documento = documento;
         } else if (nome.rfind("-", 0) == 0) {
             throw ErroUso{"opção desconhecida: " + nome + Sugere(nome, kOpcoes)};
         } else {
             throw ErroUso{"argumento inesperado: " + nome + Sugere(nome, kOpcoes)};
         }
     }
+    if (opcoes.documento && !opcoes.desfazer)
+        throw ErroUso{"a opção --documento só vale com --desfazer"};
+    if (opcoes.desfazer && (opcoes.copiaSeguranca || opcoes.relatorio))
+        throw ErroUso{"--desfazer não se combina com --copia-seguranca nem com --relatorio"};
     return opcoes;
 }
 
 const char* TextoAjuda() {
     return "Uso: vardelo-cli [--sistema quenlo|financeiro|integrado] [--pasta PASTA] [--simular]\n"
            "                 [--relatorio ARQUIVO.csv] [--usuario USUARIO] [--senha-arquivo ARQUIVO]\n"
+           "                 [--copia-seguranca PASTA_DAS_COPIAS]\n"
+           "       vardelo-cli --desfazer DIARIO [--documento CNPJ_CPF] [--simular]\n"
            "\n"
            "Unifica os clientes duplicados (mesmo CNPJ/CPF) das bases do Zirel. Em cada grupo fica\n"
            "o registro de MAIOR CÓDIGO; o que apontava para os outros passa a apontar para ele, e os\n"
@@ -110,7 +131,14 @@ const char* TextoAjuda() {
            "                         \"Zirel Financeiro/BaseZirel.ini\" (padrão: a pasta do programa, ou\n"
            "                         a da instalação quando a do programa não as tem)\n"
            "  --simular              mostra o que a unificação faria, linha por linha, e desfaz tudo\n"
-           "  --relatorio ARQUIVO    grava as duplicatas em CSV (uma linha por duplicata)\n"
+           "  --copia-seguranca P    antes de unificar, faz a cópia de segurança de cada base (a do\n"
+           "                         gbak) na pasta P; numa base de servidor, P é uma pasta do\n"
+           "                         servidor. Se uma cópia falhar, nada é unificado\n"
+           "  --relatorio ARQUIVO    grava, à medida que a unificação anda, uma linha por duplicata\n"
+           "                         (CSV em UTF-8, campos separados por \";\"); nunca sobrescreve\n"
+           "  --desfazer DIARIO      desfaz a unificação registrada no diário (PASTA/Vardelo/*.sqlite):\n"
+           "                         reinsere o que foi excluído e devolve cada linha alterada\n"
+           "  --documento N          com --desfazer: só as duplicatas do CNPJ/CPF N\n"
            "  --usuario USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA)\n"
            "  --senha-arquivo ARQ    lê a senha do banco da primeira linha de ARQ\n"
            "  --sem-verificacao      não conta as referências soltas antes e depois\n"
@@ -119,6 +147,8 @@ const char* TextoAjuda() {
            "\n"
            "Senha do banco: a de --senha-arquivo, senão a variável ISC_PASSWORD, senão é pedida\n"
            "no terminal, sem eco. Ela nunca é aceita na linha de comando.\n"
+           "\n"
+           "Toda unificação grava antes um diário em PASTA/Vardelo/ (data, hora e sistema no nome).\n"
            "\n"
            "Exemplos:\n"
            "  1. Ver antes o que seria feito, sem gravar nada:\n"
@@ -129,6 +159,18 @@ const char* TextoAjuda() {
            "Ctrl-C para depois da duplicata em andamento; o que já foi feito é gravado\n"
            "(na simulação, desfeito).\n"
            "Saída: 0 sucesso, 1 falha, 2 uso incorreto, 130 interrompido.\n";
+}
+
+const char* NomeSistema(Sistema sistema) {
+    switch (sistema) {
+    case Sistema::Quenlo:
+        return "quenlo";
+    case Sistema::Financeiro:
+        return "financeiro";
+    case Sistema::Integrado:
+        return "integrado";
+    }
+    return "";
 }
 
 } // namespace vardelo::cli

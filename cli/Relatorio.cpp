@@ -2,9 +2,7 @@
 
 #include "Rotinas.h"
 
-#include <fstream>
 #include <map>
-#include <stdexcept>
 
 namespace vardelo::cli {
 
@@ -49,19 +47,6 @@ std::string Linhas(long n, const char* participio = nullptr) {
     if (participio)
         texto += std::string(" ") + participio + (n == 1 ? "" : "s");
     return texto;
-}
-
-// RFC 4180: quoted when it holds a comma, a quote or a line break.
-std::string CampoCsv(const std::string& texto) {
-    if (texto.find_first_of(",\"\r\n") == std::string::npos)
-        return texto;
-    std::string saida = "\"";
-    for (char c : texto) {
-        if (c == '"')
-            saida += '"';
-        saida += c;
-    }
-    return saida + "\"";
 }
 
 } // namespace
@@ -191,46 +176,6 @@ void Relatorio::EscreveTotais(std::ostream& saida) const {
         if (auto it = repontadas.find(tabela); it != repontadas.end())
             saida << "  " << tabela << ": " << Linhas(it->second, "repontada") << "\n";
     }
-}
-
-void Relatorio::GravaCsv(const std::filesystem::path& arquivo) const {
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    if (!saida)
-        throw std::runtime_error("Não foi possível gravar o relatório " + arquivo.string());
-    const std::vector<std::string> tabelas = Tabelas();
-    saida << "documento,sobrevivente,duplicata,sobrevivente_financeiro,duplicata_financeiro,"
-             "financeiro_omitido,completa";
-    for (const std::string& t : tabelas)
-        saida << "," << t;
-    saida << "\r\n";
-    const bool comFinanceiro = sistema_ == Sistema::Integrado;
-    for (const GrupoFeito& g : grupos_)
-        for (const DuplicataFeita& d : g.duplicatas) {
-            saida << CampoCsv(g.documento) << "," << g.sobrevivente << "," << d.codigo << ",";
-            if (comFinanceiro)
-                saida << g.sobreviventeFinanceiro << "," << d.financeiro << ","
-                      << (d.motivo != SemFinanceiro::Nao ? "sim" : "não");
-            else
-                saida << ",,";
-            saida << "," << (d.completa ? "sim" : "não");
-            // Empty where the statement did not run; the rows it changed otherwise.
-            for (const std::string& t : tabelas) {
-                saida << ",";
-                bool rodou = false;
-                long soma = 0;
-                for (const ComandoFeito& c : d.comandos)
-                    if (RotuloDe(c.rotina, c.tabela) == t) {
-                        rodou = true;
-                        soma += c.linhas;
-                    }
-                if (rodou)
-                    saida << soma;
-            }
-            saida << "\r\n";
-        }
-    saida.flush();
-    if (!saida)
-        throw std::runtime_error("Não foi possível gravar o relatório " + arquivo.string());
 }
 
 } // namespace vardelo::cli

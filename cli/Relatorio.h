@@ -60,8 +60,6 @@ public:
     // A preview's closing words: how many duplicates in how many groups would be merged.
     std::string FimDaPrevia() const;
     void EscreveTotais(std::ostream& saida) const;
-    // One CSV row per duplicate; raises std::runtime_error when the file cannot be written.
-    void GravaCsv(const std::filesystem::path& arquivo) const;
 
     // What the chosen system's statements change, in the order they run: one column each.
     std::vector<std::string> Tabelas() const;

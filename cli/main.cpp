@@ -3,12 +3,16 @@
 #include "BibliotecaCliente.h"
 #include "Catalogo.h"
 #include "ConectaBase.h"
+#include "Desfazimento.h"
 #include "Diagnostico.h"
+#include "DiarioSqlite.h"
 #include "Documentos.h"
 #include "Erros.h"
+#include "Exportacao.h"
 #include "Painel.h"
 #include "Plataforma.h"
 #include "Relatorio.h"
+#include "Seguranca.h"
 #include "Senha.h"
 #include "Unificacao.h"
 #include "Verificacao.h"
@@ -195,6 +199,12 @@ int Executa(const Opcoes& opcoes) {
     }
 
     CarregaBibliotecaCliente();
+    if (opcoes.copiaSeguranca) {
+        std::cout << std::flush;
+        if (!FazCopiasSeguranca(pasta, opcoes.sistema, *opcoes.copiaSeguranca, acesso->credenciais, std::cerr,
+                                std::cerr))
+            return kFalha;
+    }
     Componentes componentes(acesso->credenciais);
     if (opcoes.simular) {
         // Before anything connects: every close, the connect step's included, rolls back.
@@ -207,8 +217,20 @@ int Executa(const Opcoes& opcoes) {
     Unificador unificador(componentes, painel, [pasta] { return pasta; });
     unificador.DefineConfirmacaoNoFim(!opcoes.simular);
     unificador.DefineGuardaFim([] { return std::make_shared<FimProtegido>(); });
+    // A merge keeps its journal in the suite folder; --relatorio exports it as the run goes
+    // (a preview has no journal, only the export).
+    unificador.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
+        std::unique_ptr<Diario> diario;
+        if (!opcoes.simular)
+            diario = DiarioSqlite::CriaNaPasta(unificador.PastaDiarios(), cabecalho);
+        if (opcoes.relatorio)
+            return std::make_unique<RelatorioCsv>(*opcoes.relatorio, opcoes.sistema, cabecalho,
+                                                  std::move(diario));
+        return diario;
+    });
 
-    enum class Fim { Concluido, SemConexao, Interrompido, Falhou } fim = Fim::SemConexao;
+    enum class Fim { Concluido, SemConexao, SemDiario, Interrompido, Falhou } fim = Fim::SemConexao;
+    fs::path diario;
     std::vector<std::string> falha; // where the run stopped and why
     std::string sistemaSemConexao;
     int grupos = 0;
@@ -223,7 +245,12 @@ int Executa(const Opcoes& opcoes) {
                 verificado = true;
             }
             const Resultado resultado = unificador.Unifica(opcoes.sistema);
-            fim = resultado.fim == Resultado::Fim::Concluido ? Fim::Concluido : Fim::SemConexao;
+            fim = resultado.fim == Resultado::Fim::Concluido   ? Fim::Concluido
+                  : resultado.fim == Resultado::Fim::SemDiario ? Fim::SemDiario
+                                                               : Fim::SemConexao;
+            diario = resultado.diario;
+            if (!diario.empty())
+                Explica({"Diário da unificação: " + diario.string()});
             sistemaSemConexao = resultado.sistemaSemConexao;
             grupos = resultado.grupos;
         }
@@ -272,6 +299,7 @@ int Executa(const Opcoes& opcoes) {
             }
             componentes.DesfazPendentes();
         }
+
     } else if (fim == Fim::Interrompido || fim == Fim::Falhou) {
         // The whole duplicates done so far are made permanent in both databases together, as
         // the program's end would; a second stop waits for this.
@@ -287,15 +315,11 @@ int Executa(const Opcoes& opcoes) {
         }
     }
 
-    if (opcoes.relatorio) {
-        try {
-            relatorio.GravaCsv(*opcoes.relatorio);
-        } catch (const std::exception& e) {
-            Erro(e.what());
-            status = kFalha;
-        }
+    if (fim == Fim::SemDiario) {
+        // The run has said why; nothing was changed.
+        componentes.DesfazPendentes();
+        return kFalha;
     }
-
     if (!opcoes.simular && verificado && fim != Fim::SemConexao) {
         verifica();
         componentes.DesfazPendentes(); // only read
@@ -322,9 +346,10 @@ int Executa(const Opcoes& opcoes) {
 
     switch (fim) {
     case Fim::Concluido:
-        if (opcoes.simular)
+        if (opcoes.simular) {
             std::cout << "\n" << relatorio.FimDaPrevia() << "\n";
-        else
+            EscreveConselhos(std::cout, opcoes.sistema, pasta);
+        } else
             std::cout << painel.UltimoStatus() << "\n";
         std::cout.flush();
         return status;
@@ -342,6 +367,8 @@ int Executa(const Opcoes& opcoes) {
                  std::to_string(relatorio.DuplicatasCompletas()) + " duplicata(s)) de " +
                  std::to_string(painel.Maximo()) + ". Uma nova execução unifica o restante.");
         return status == kSucesso ? kInterrompido : status;
+    case Fim::SemDiario:
+        return kFalha;
     case Fim::Falhou:
         if (!falha.empty()) {
             Erro(falha.front());
@@ -352,6 +379,65 @@ int Executa(const Opcoes& opcoes) {
         return kFalha;
     }
     return status;
+}
+
+// --desfazer: undoes a journalled merge, duplicate by duplicate, and lists what it refused.
+int ExecutaDesfazer(const Opcoes& opcoes) {
+    const std::optional<Acesso> acesso =
+        LeAcesso(opcoes, EntradaEhTerminal() ? PerguntaSenha(PerguntaNoTerminal) : PerguntaSenha());
+    if (!acesso) {
+        Erro("interrompido antes de conectar.");
+        return kInterrompido;
+    }
+    CarregaBibliotecaCliente();
+    Componentes componentes(acesso->credenciais);
+    if (opcoes.simular) {
+        componentes.DB_Zirel.DefineAcaoPadrao(AcaoPadrao::Rollback);
+        componentes.DB_Financeiro.DefineAcaoPadrao(AcaoPadrao::Rollback);
+    }
+    OpcoesDesfazer o;
+    o.documento = opcoes.documento;
+    o.simular = opcoes.simular;
+    const fs::path pastaDiarios =
+        opcoes.desfazer->parent_path().empty() ? fs::path(".") : opcoes.desfazer->parent_path();
+    ResultadoDesfazer r;
+    try {
+        r = Desfaz(componentes, *opcoes.desfazer, o,
+                   [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
+                       return DiarioSqlite::CriaNaPasta(pastaDiarios, cabecalho);
+                   });
+    } catch (const std::exception& e) {
+        Erro(TextoDeErro(e.what()));
+        Erro(opcoes.simular ? "Simulação: nada foi gravado." : "Nada foi desfeito.");
+        return kFalha;
+    }
+    for (const std::string& m : r.mensagens)
+        Erro(ParaTerminal(m));
+    int revertidas = 0, recusadas = 0, naoGravadas = 0;
+    for (const DuplicataRevertida& d : r.duplicatas) {
+        std::cout << "Documento " << d.duplicata.documento << ": duplicata " << d.duplicata.duplicata;
+        if (!d.duplicata.nomeDuplicata.empty())
+            std::cout << " \"" << d.duplicata.nomeDuplicata << "\"";
+        std::cout << " (sobrevivente " << d.duplicata.sobrevivente << "): ";
+        if (d.estado == EstadoDuplicata::kRevertida) {
+            ++revertidas;
+            std::cout << (opcoes.simular ? "seria desfeita" : "desfeita") << " - " << d.reinseridas
+                      << " linha(s) reinserida(s), " << d.devolvidas << " linha(s) devolvida(s)\n";
+        } else if (d.estado == EstadoDuplicata::kRecusada) {
+            ++recusadas;
+            std::cout << "RECUSADA: " << d.motivo << "\n";
+        } else {
+            ++naoGravadas;
+            std::cout << "já está como antes da unificação (não gravada ou já desfeita); nada a desfazer\n";
+        }
+    }
+    std::cout << (opcoes.simular ? "\nSimulação: " : "\n") << revertidas << " duplicata(s) "
+              << (opcoes.simular ? "seriam desfeitas" : "desfeitas") << ", " << recusadas << " recusada(s), "
+              << naoGravadas << " sem nada a desfazer." << (opcoes.simular ? " Nada foi gravado." : "")
+              << "\n";
+    if (!r.diario.empty())
+        std::cout << "Diário do desfazer: " << r.diario.string() << "\n";
+    return recusadas > 0 ? kFalha : kSucesso;
 }
 
 } // namespace
@@ -377,6 +463,8 @@ int main(int argc, char** argv) {
         return kSucesso;
     }
     try {
+        if (opcoes.desfazer)
+            return ExecutaDesfazer(opcoes);
         return Executa(opcoes);
     } catch (const Abortar&) {
         return kFalha;

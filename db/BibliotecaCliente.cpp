@@ -96,6 +96,16 @@ std::shared_ptr<BibliotecaCliente> BibliotecaCliente::Carrega(const std::string&
     Liga(h, f.dsql_execute_immediate, "isc_dsql_execute_immediate");
     Liga(h, f.create_database, "isc_create_database");
     Liga(h, f.drop_database, "isc_drop_database");
+    Liga(h, f.open_blob2, "isc_open_blob2");
+    Liga(h, f.get_segment, "isc_get_segment");
+    Liga(h, f.create_blob2, "isc_create_blob2");
+    Liga(h, f.put_segment, "isc_put_segment");
+    Liga(h, f.close_blob, "isc_close_blob");
+    Liga(h, f.cancel_blob, "isc_cancel_blob");
+    Liga(h, f.service_attach, "isc_service_attach");
+    Liga(h, f.service_detach, "isc_service_detach");
+    Liga(h, f.service_start, "isc_service_start");
+    Liga(h, f.service_query, "isc_service_query");
     Liga(h, f.sqlcode, "isc_sqlcode");
     Liga(h, f.interpret, "fb_interpret");
     return b;

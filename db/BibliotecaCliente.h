@@ -29,6 +29,16 @@ struct FuncoesCliente {
     decltype(&::isc_dsql_execute_immediate) dsql_execute_immediate;
     decltype(&::isc_create_database) create_database;
     decltype(&::isc_drop_database) drop_database;
+    decltype(&::isc_open_blob2) open_blob2;
+    decltype(&::isc_get_segment) get_segment;
+    decltype(&::isc_create_blob2) create_blob2;
+    decltype(&::isc_put_segment) put_segment;
+    decltype(&::isc_close_blob) close_blob;
+    decltype(&::isc_cancel_blob) cancel_blob;
+    decltype(&::isc_service_attach) service_attach;
+    decltype(&::isc_service_detach) service_detach;
+    decltype(&::isc_service_start) service_start;
+    decltype(&::isc_service_query) service_query;
     decltype(&::isc_sqlcode) sqlcode;
     decltype(&::fb_interpret) interpret;
 };

@@ -96,6 +96,7 @@ public:
     }
     // First phase of a commit shared with another database (see DuasFases.h).
     void PreparaConfirmacao(const std::string& descricao) { transacao_.Prepara(descricao); }
+    bool TransacaoPreparada() const { return transacao_.Preparada(); }
 
     void Registra(RecursoConexao* recurso);
     void Remove(RecursoConexao* recurso);

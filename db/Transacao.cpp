@@ -9,13 +9,15 @@
 namespace vardelo {
 
 Transacao::Transacao(Transacao&& outra) noexcept
-    : handle_(std::move(outra.handle_)), acao_(outra.acao_) {}
+    : handle_(std::move(outra.handle_)), acao_(outra.acao_),
+      preparada_(std::exchange(outra.preparada_, false)) {}
 
 Transacao& Transacao::operator=(Transacao&& outra) noexcept {
     if (this != &outra) {
         Finaliza();
         handle_ = std::move(outra.handle_);
         acao_ = outra.acao_;
+        preparada_ = std::exchange(outra.preparada_, false);
     }
     return *this;
 }
@@ -33,6 +35,7 @@ void Transacao::Inicia(isc_db_handle* banco, const std::vector<char>& tpb) {
         handle_ = std::make_unique<isc_tr_handle>(0);
     Fb().start_multiple(status, handle_.get(), 1, &teb);
     Verifica(status);
+    preparada_ = false;
 }
 
 void Transacao::Prepara(const std::string& descricao) {
@@ -44,6 +47,7 @@ void Transacao::Prepara(const std::string& descricao) {
     Fb().prepare_transaction2(status, handle_.get(), static_cast<unsigned short>(descricao.size()),
                               reinterpret_cast<const ISC_UCHAR*>(descricao.data()));
     Verifica(status);
+    preparada_ = true;
 }
 
 void Transacao::Reconecta(isc_db_handle* banco, uint32_t id) {
@@ -54,6 +58,7 @@ void Transacao::Reconecta(isc_db_handle* banco, uint32_t id) {
     Fb().reconnect_transaction(status, banco, handle_.get(), static_cast<short>(sizeof id),
                                reinterpret_cast<const ISC_SCHAR*>(&id));
     Verifica(status);
+    preparada_ = true;
 }
 
 void Transacao::Commit() {

@@ -36,6 +36,8 @@ public:
     // made durable but not yet visible; `descricao` is kept by the database while it is in
     // limbo. Raises ErroBanco and stays active (not prepared) on failure.
     void Prepara(const std::string& descricao);
+    // Prepared and not yet ended (in limbo if the process stopped now).
+    bool Preparada() const { return Ativa() && preparada_; }
     // Takes over a transaction of this attachment left in limbo, to commit or roll it back.
     void Reconecta(isc_db_handle* banco, uint32_t id);
 
@@ -53,6 +55,7 @@ private:
     // Kept on the heap: the client library holds the handle variable's address.
     std::unique_ptr<isc_tr_handle> handle_ = std::make_unique<isc_tr_handle>(0);
     AcaoPadrao acao_ = AcaoPadrao::Commit;
+    bool preparada_ = false;
 };
 
 } // namespace vardelo

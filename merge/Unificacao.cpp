@@ -2,6 +2,7 @@
 
 #include "ConectaBase.h"
 #include "Consultas.h"
+#include "DiarioSqlite.h"
 #include "Erros.h"
 #include "Rotinas.h"
 
@@ -73,6 +74,31 @@ private:
     std::vector<Conexao*> marcadas_;
 };
 
+const char* TextoSemFinanceiro(SemFinanceiro motivo) {
+    switch (motivo) {
+    case SemFinanceiro::Nao:
+        return "";
+    case SemFinanceiro::SemPessoa:
+        return "omitidos: sem pessoa";
+    case SemFinanceiro::MesmaPessoa:
+        return "omitidos: mesma pessoa do sobrevivente";
+    case SemFinanceiro::PessoaCompartilhada:
+        return "omitidos: pessoa ligada a outro cliente";
+    case SemFinanceiro::SobreviventeAssume:
+        return "omitidos: o sobrevivente, sem pessoa, passa a usar esta";
+    }
+    return "";
+}
+
+// A name column of the record query's current row; a name is only information.
+std::string Nome(const Consulta& registros, const char* coluna) {
+    try {
+        return registros.Documento(coluna);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 bool Aplica(Condicao condicao, SemFinanceiro motivo, bool comSistemaClientes) {
     switch (condicao) {
     case Condicao::Sempre:
@@ -117,16 +143,102 @@ void Componentes::ConfirmaPendentes(const ObservadorDuasFases& observador) {
                           " foi perdida: o trabalho pendente nas duas bases foi desfeito");
     }
     vinculadas = false;
-    ConfirmaJuntas(DB_Financeiro, DB_Zirel, execucao.empty() ? NovaExecucao() : execucao, observador);
+    GravaDiario();
+    try {
+        ConfirmaJuntas(DB_Financeiro, DB_Zirel, execucao.empty() ? NovaExecucao() : execucao, observador);
+    } catch (const std::exception& e) {
+        const bool limbo = DB_Zirel.TransacaoPreparada() || DB_Financeiro.TransacaoPreparada();
+        EncerraDiario(limbo ? FimDiario::kLimbo : FimDiario::kDesfeita, e.what());
+        throw;
+    }
+    EncerraDiario(FimDiario::kConfirmada);
 }
 
 void Componentes::DesfazPendentes() noexcept {
     DesfazJuntas(DB_Financeiro, DB_Zirel);
+    EncerraDiario(FimDiario::kDesfeita);
+}
+
+void Componentes::GravaDiario() {
+    if (!diario)
+        return;
+    try {
+        diario->Grava();
+    } catch (...) {
+        // Nothing is committed that the journal does not hold.
+        DesfazPendentes();
+        throw;
+    }
+}
+
+void Componentes::EncerraDiario(const std::string& estado, const std::string& detalhe) noexcept {
+    if (!diario)
+        return;
+    try {
+        diario->Fim(estado, detalhe);
+    } catch (...) {
+        // The databases' end has happened; a journal that cannot say so is read as unfinished.
+    }
+    diario.reset();
+}
+
+const char* NomeEscolha(Sistema sistema) {
+    switch (sistema) {
+    case Sistema::Quenlo:
+        return "quenlo";
+    case Sistema::Financeiro:
+        return "financeiro";
+    case Sistema::Integrado:
+        break;
+    }
+    return "integrado";
+}
+
+const char* VersaoPrograma() {
+    return VARDELO_VERSAO;
+}
+
+std::vector<std::string> ResolveLimbo(Componentes& c, Conexao& conexao) {
+    std::vector<std::string> textos;
+    for (const TransacaoEmLimbo& t : LimboDaFerramenta(conexao)) {
+        // The transaction prepared second was prepared only after the first: both were, so
+        // the run had decided to commit. The first one commits only if its partner was
+        // prepared as well.
+        bool confirmar = true;
+        if (t.descricao.ordem == 1) {
+            Conexao* parceiro = nullptr;
+            std::unique_ptr<Conexao> temporaria;
+            for (Conexao* outra : {&c.DB_Zirel, &c.DB_Financeiro})
+                if (outra != &conexao && outra->Aberta() && outra->NomeBanco() == t.descricao.parceiro)
+                    parceiro = outra;
+            try {
+                if (!parceiro) {
+                    temporaria = std::make_unique<Conexao>(
+                        ConfiguracaoConexao{"DB_Parceiro", "", t.descricao.parceiro, 3}, c.credenciais);
+                    temporaria->Abre();
+                    parceiro = temporaria.get();
+                }
+                confirmar = ParceiroPreparou(*parceiro, t.descricao.execucao);
+            } catch (const std::exception& e) {
+                throw ErroCliente(
+                    "A transação " + std::to_string(t.id) + " da base de dados do " + conexao.Sistema() +
+                    " ficou pendente (em limbo) após uma unificação interrompida, e a base " +
+                    t.descricao.parceiro + ", que decide o seu destino, não pôde ser lida: " + e.what());
+            }
+        }
+        EncerraLimbo(conexao, t.id, confirmar);
+        textos.push_back("Uma unificação anterior parou entre as confirmações das duas bases. A transação " +
+                         std::to_string(t.id) + ", pendente (em limbo) na base de dados do " +
+                         conexao.Sistema() + ", foi " + (confirmar ? "confirmada" : "desfeita") +
+                         " para concordar com a base " + t.descricao.parceiro + ".");
+    }
+    return textos;
 }
 
 Unificador::Unificador(Componentes& componentes, Progresso& progresso,
                        std::function<std::filesystem::path()> pastaExecutavel)
-    : c_(componentes), progresso_(progresso), pastaExecutavel_(std::move(pastaExecutavel)) {}
+    : c_(componentes), progresso_(progresso), pastaExecutavel_(std::move(pastaExecutavel)),
+      leitor_(componentes.DB_Zirel, componentes.DB_Financeiro) {}
 
 Resultado Unificador::UnificaClientes() {
     return Unifica(Sistema::Quenlo);
@@ -147,44 +259,11 @@ bool Unificador::Conecta(Conexao& conexao, const char* pastaSistema) {
     if (!ConectaBase(conexao, pastaExecutavel_() / pastaSistema / "BaseZirel.ini",
                      [this](const std::string& texto) { progresso_.Mensagem(texto); }))
         return false;
-    ResolveLimbo(conexao);
-    return true;
-}
-
-void Unificador::ResolveLimbo(Conexao& conexao) {
-    for (const TransacaoEmLimbo& t : LimboDaFerramenta(conexao)) {
-        // The transaction prepared second was prepared only after the first: both were, so
-        // the run had decided to commit. The first one commits only if its partner was
-        // prepared as well.
-        bool confirmar = true;
-        if (t.descricao.ordem == 1) {
-            Conexao* parceiro = nullptr;
-            std::unique_ptr<Conexao> temporaria;
-            for (Conexao* c : {&c_.DB_Zirel, &c_.DB_Financeiro})
-                if (c != &conexao && c->Aberta() && c->NomeBanco() == t.descricao.parceiro)
-                    parceiro = c;
-            try {
-                if (!parceiro) {
-                    temporaria = std::make_unique<Conexao>(
-                        ConfiguracaoConexao{"DB_Parceiro", "", t.descricao.parceiro, 3}, c_.credenciais);
-                    temporaria->Abre();
-                    parceiro = temporaria.get();
-                }
-                confirmar = ParceiroPreparou(*parceiro, t.descricao.execucao);
-            } catch (const std::exception& e) {
-                throw ErroCliente(
-                    "A transação " + std::to_string(t.id) + " da base de dados do " + conexao.Sistema() +
-                    " ficou pendente (em limbo) após uma unificação interrompida, e a base " +
-                    t.descricao.parceiro + ", que decide o seu destino, não pôde ser lida: " + e.what());
-            }
-        }
-        EncerraLimbo(conexao, t.id, confirmar);
-        progresso_.Mensagem(
-            "Uma unificação anterior parou entre as confirmações das duas bases. A transação " +
-            std::to_string(t.id) + ", pendente (em limbo) na base de dados do " + conexao.Sistema() +
-            ", foi " + (confirmar ? "confirmada" : "desfeita") + " para concordar com a base " +
-            t.descricao.parceiro + ".");
+    for (const std::string& texto : ResolveLimbo(c_, conexao)) {
+        eventos_.push_back(texto);
+        progresso_.Mensagem(texto);
     }
+    return true;
 }
 
 void Unificador::LeVinculos() {
@@ -205,17 +284,58 @@ void Unificador::ConfirmaUsadas(bool zirel, bool financeiro) {
         c_.ConfirmaPendentes(observador_);
         return;
     }
+    c_.GravaDiario();
     if (financeiro)
         c_.DB_Financeiro.ConfirmaSeAtiva();
     if (zirel)
         c_.DB_Zirel.ConfirmaSeAtiva();
+    c_.EncerraDiario(FimDiario::kConfirmada);
+}
+
+bool Unificador::CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, Resultado& resultado) {
+    FabricaDiario fabrica = fabricaDiario_;
+    if (!fabrica && confirmarNoFim_)
+        fabrica = [pasta = PastaDiarios()](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
+            return DiarioSqlite::CriaNaPasta(pasta, cabecalho);
+        };
+    std::vector<std::string> eventos = std::move(eventos_);
+    eventos_.clear();
+    if (!fabrica)
+        return true;
+    const CabecalhoDiario cabecalho{AgoraLocal(),
+                                    NomeMaquina(),
+                                    VersaoPrograma(),
+                                    NomeEscolha(sistema),
+                                    usaZirel ? c_.DB_Zirel.NomeBanco() : "",
+                                    usaFinanceiro ? c_.DB_Financeiro.NomeBanco() : "",
+                                    ""};
+    try {
+        std::shared_ptr<Diario> diario = fabrica(cabecalho);
+        if (!diario)
+            return true; // the front end keeps none for this run
+        for (const std::string& texto : eventos)
+            diario->Evento(texto);
+        diario->Grava();
+        resultado.diario = diario->Caminho();
+        c_.diario = std::move(diario);
+    } catch (const std::exception& e) {
+        // Nothing has been changed yet: without a journal the merge does not start.
+        progresso_.Mensagem(std::string(e.what()) + ". A unificação não foi iniciada.");
+        resultado.fim = Resultado::Fim::SemDiario;
+        return false;
+    }
+    return true;
 }
 
 Resultado Unificador::Unifica(Sistema sistema) {
     Resultado resultado;
     // Work that an earlier run left pending in both databases ends together, before a connect
-    // step commits one side alone.
-    if (c_.vinculadas || (c_.DB_Zirel.TransacaoAtiva() && c_.DB_Financeiro.TransacaoAtiva())) {
+    // step commits one side alone; work of a journalled run ends here too, so that its
+    // journal says how.
+    eventos_.clear();
+    leitor_.Reinicia();
+    if (c_.vinculadas || (c_.DB_Zirel.TransacaoAtiva() && c_.DB_Financeiro.TransacaoAtiva()) ||
+        (c_.diario && (c_.DB_Zirel.TransacaoAtiva() || c_.DB_Financeiro.TransacaoAtiva()))) {
         if (confirmarNoFim_)
             c_.ConfirmaPendentes(observador_);
         else
@@ -250,6 +370,9 @@ Resultado Unificador::Unifica(Sistema sistema) {
     }
     const bool usaFinanceiro = sistema != Sistema::Quenlo;
     comSistemaClientes_ = pessoas && usaZirel;
+    c_.EncerraDiario(FimDiario::kDesfeita); // a journal left with nothing pending
+    if (!CriaDiario(sistema, usaZirel, usaFinanceiro, resultado))
+        return resultado;
     if (usaZirel && usaFinanceiro) {
         // Both transactions run from the start, so that a side found inactive later has lost
         // its work with its connection.
@@ -285,6 +408,8 @@ Resultado Unificador::Unifica(Sistema sistema) {
         if (registros.TemLinhas()) {
             registros.First();
             Grupo grupo;
+            grupo.documento = documentos[i];
+            grupo.nomeSobrevivente = Nome(registros, pessoas ? "PES_NOME" : "CLI_NOME");
             grupo.sobrevivente = registros.Codigo(colunaCodigo);
             grupo.sobreviventeFinanceiro =
                 sistema == Sistema::Integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0;
@@ -355,15 +480,58 @@ void Unificador::MesclaDuplicata(Sistema sistema, Grupo& grupo) {
 
     progresso_.InicioDuplicata(duplicata, sistema == Sistema::Financeiro ? duplicata : financeiro,
                                integrado ? motivo : SemFinanceiro::Nao);
+    // The journal holds the duplicate, and every row its statements will delete or change,
+    // before the first of them runs.
+    int64_t noDiario = 0;
+    if (const std::shared_ptr<Diario> diario = c_.diario) {
+        DuplicataDiario d;
+        d.documento = grupo.documento;
+        d.sobrevivente = grupo.sobrevivente;
+        d.duplicata = duplicata;
+        d.sobreviventeFinanceiro =
+            sistema == Sistema::Financeiro ? grupo.sobrevivente : grupo.sobreviventeFinanceiro;
+        d.duplicataFinanceiro = sistema == Sistema::Financeiro ? duplicata : financeiro;
+        d.nomeSobrevivente = grupo.nomeSobrevivente;
+        d.nomeDuplicata = Nome(registros, sistema == Sistema::Financeiro ? "PES_NOME" : "CLI_NOME");
+        d.passosFinanceiros = integrado ? TextoSemFinanceiro(motivo) : "";
+        if (diario->QuerImagens())
+            for (size_t i = 0; i < passos.size(); ++i) {
+                const Passo* p = passos[i];
+                for (LinhaImagem& l :
+                     leitor_.Le(*p->rotina, static_cast<int>(i + 1), valor(p->primeiro), valor(p->segundo)))
+                    d.linhas.push_back(std::move(l));
+            }
+        noDiario = diario->InicioDuplicata(d);
+    }
     Unidade unidade(c_, zirel, fin);
     try {
-        for (const Passo* p : passos) {
+        for (size_t i = 0; i < passos.size(); ++i) {
+            const Passo* p = passos[i];
             Conexao& conexao = p->rotina->financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
             const long linhas = ExecutaRotina(conexao, *p->rotina, valor(p->primeiro), valor(p->segundo));
+            if (c_.diario)
+                c_.diario->Comando(noDiario, static_cast<int>(i + 1), p->rotina->nome, p->rotina->tabela,
+                                   linhas);
             progresso_.ComandoExecutado(p->rotina->nome, p->rotina->tabela, linhas);
         }
         unidade.Libera();
+        if (c_.diario)
+            c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
     } catch (...) {
+        if (c_.diario) {
+            try {
+                std::string recusa;
+                try {
+                    throw;
+                } catch (const std::exception& e) {
+                    recusa = e.what();
+                } catch (...) {
+                }
+                c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kDesfeita, recusa);
+            } catch (...) {
+                // The journal's own failure keeps the pending work from being committed.
+            }
+        }
         unidade.Desfaz();
         progresso_.DuplicataDesfeita();
         throw;

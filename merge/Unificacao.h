@@ -3,7 +3,9 @@
 
 #include "Conexao.h"
 #include "Consulta.h"
+#include "Diario.h"
 #include "DuasFases.h"
+#include "Imagens.h"
 #include "Plano.h"
 #include "Progresso.h"
 
@@ -38,6 +40,9 @@ struct Componentes {
     bool vinculadas = false;
     // Names that run in the two-phase end, so that a crash between the phases can be resolved.
     std::string execucao;
+    // The journal of the run whose work is pending: made durable before that work is
+    // committed, and told how it ended.
+    std::shared_ptr<Diario> diario;
 
     // Commits the pending work of both databases: in two phases when both hold work, so that a
     // refusal on either side leaves both unchanged (then both are rolled back and the failure
@@ -46,7 +51,18 @@ struct Componentes {
     void ConfirmaPendentes(const ObservadorDuasFases& observador = {});
     // Rolls back the pending work of both databases.
     void DesfazPendentes() noexcept;
+
+private:
+    friend class Unificador;
+    // Makes the journal durable; when it cannot be, rolls everything back and raises.
+    void GravaDiario();
+    // Tells the journal how the pending work ended and lets it go.
+    void EncerraDiario(const std::string& estado, const std::string& detalhe = {}) noexcept;
 };
+
+// Completes the tool's own limbo transactions of a newly opened database so that they agree with
+// their partner database. Returns what was done, one text per transaction, for the message box.
+std::vector<std::string> ResolveLimbo(Componentes& componentes, Conexao& conexao);
 
 // Raised when a stop was asked for between two duplicates; the work done so far stays pending.
 class Interrompido : public std::exception {
@@ -61,10 +77,21 @@ private:
 
 // How a run ended when it returned (a failure is raised instead).
 struct Resultado {
-    enum class Fim { Concluido, SemConexao } fim = Fim::SemConexao;
+    // SemDiario: the journal could not be made, so the run changed nothing (it said why).
+    enum class Fim { Concluido, SemConexao, SemDiario } fim = Fim::SemConexao;
     std::string sistemaSemConexao; // the system whose connect step answered false
     int grupos = 0;                // groups merged (placeholder documents are not listed)
+    std::filesystem::path diario;  // the run's journal, when it keeps a file
 };
+
+// Makes the journal of a run that is about to start (none: null); raises, with the reason,
+// when it cannot.
+using FabricaDiario = std::function<std::unique_ptr<Diario>(const CabecalhoDiario&)>;
+
+// The choice as the journal and the command line name it: quenlo, financeiro, integrado.
+const char* NomeEscolha(Sistema sistema);
+// The program's version.
+const char* VersaoPrograma();
 
 // Runs the merges. Each run connects the databases it needs (returning at once when a connect
 // step fails), merges every duplicate group and, having reached its end, commits the databases
@@ -89,17 +116,24 @@ public:
     // Made while the run ends its databases' transactions, and dropped after (the terminal
     // keeps a second stop from cutting that end short).
     void DefineGuardaFim(std::function<std::shared_ptr<void>()> guarda) { guardaFim_ = std::move(guarda); }
+    // How a run's journal is made. By default a run that commits writes an SQLite journal in
+    // the folder "Vardelo" of the suite folder, and a preview writes none.
+    void DefineFabricaDiario(FabricaDiario fabrica) { fabricaDiario_ = std::move(fabrica); }
+    // The folder of the default journals.
+    std::filesystem::path PastaDiarios() const { return pastaExecutavel_() / "Vardelo"; }
 
 private:
     // The values of the group being merged.
     struct Grupo {
+        std::string documento;
         int32_t sobrevivente = 0;
         int32_t sobreviventeFinanceiro = 0;
+        std::string nomeSobrevivente;
     };
 
     bool Conecta(Conexao& conexao, const char* pastaSistema);
     bool SistemaInstalado(const char* pastaSistema) const;
-    void ResolveLimbo(Conexao& conexao);
+    bool CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, Resultado& resultado);
     void LeVinculos();
     void MesclaDuplicata(Sistema sistema, Grupo& grupo);
     void ConfirmaUsadas(bool zirel, bool financeiro);
@@ -110,6 +144,9 @@ private:
     bool confirmarNoFim_ = true;
     ObservadorDuasFases observador_;
     std::function<std::shared_ptr<void>()> guardaFim_;
+    FabricaDiario fabricaDiario_;
+    LeitorImagens leitor_;
+    std::vector<std::string> eventos_; // limbo resolved before the journal existed
     bool comSistemaClientes_ = false;
     // Persons that more than one client links to, with the number of clients; kept current.
     std::unordered_map<int32_t, int> vinculosCompartilhados_;

@@ -6,6 +6,8 @@ set -euo pipefail
 pacotes=(
     # Firebird 3: server for the remote tests, client library, ibase.h, isql-fb/fbsvcmgr
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
+    # The merge journal (SQLite)
+    libsqlite3-dev sqlite3
     # Build and tests
     cmake g++ make libgtest-dev googletest clang-format
     # Wall time and peak memory for bench/mede.sh (/usr/bin/time -v)

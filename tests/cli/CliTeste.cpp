@@ -188,21 +188,39 @@ private:
 };
 
 // Column name -> sum of the column over the CSV's rows (empty cells count as nothing).
-std::map<std::string, long> SomasCsv(const fs::path& arquivo, int& linhas) {
+// The report's table: its column line and one line per duplicate, between the head (time,
+// machine, databases) and the closing line.
+std::vector<std::string> TabelaCsv(const fs::path& arquivo) {
     std::ifstream entrada(arquivo, std::ios::binary);
     std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-    auto campos = [](std::string l) {
+    EXPECT_EQ(texto.rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with a byte-order mark";
+    std::vector<std::string> tabela;
+    bool dentro = false;
+    for (std::string l : Linhas(texto)) {
         if (!l.empty() && l.back() == '\r')
             l.pop_back();
+        if (l.rfind("documento;", 0) == 0)
+            dentro = true;
+        else if (l.empty())
+            dentro = false;
+        if (dentro)
+            tabela.push_back(l);
+    }
+    return tabela;
+}
+
+// Column name -> sum of the column over the report's rows (empty cells count as nothing).
+std::map<std::string, long> SomasCsv(const fs::path& arquivo, int& linhas) {
+    auto campos = [](const std::string& l) {
         std::vector<std::string> c;
         std::istringstream s(l);
-        for (std::string x; std::getline(s, x, ',');)
+        for (std::string x; std::getline(s, x, ';');)
             c.push_back(x);
-        if (!l.empty() && l.back() == ',')
+        if (!l.empty() && l.back() == ';')
             c.emplace_back();
         return c;
     };
-    const auto todas = Linhas(texto);
+    const auto todas = TabelaCsv(arquivo);
     std::map<std::string, long> somas;
     linhas = 0;
     if (todas.empty())
@@ -212,7 +230,7 @@ std::map<std::string, long> SomasCsv(const fs::path& arquivo, int& linhas) {
         const auto c = campos(todas[i]);
         EXPECT_EQ(c.size(), cabecalho.size()) << todas[i];
         ++linhas;
-        for (size_t k = 7; k < c.size() && k < cabecalho.size(); ++k)
+        for (size_t k = 9; k < c.size() && k < cabecalho.size(); ++k)
             if (!c[k].empty())
                 somas[cabecalho[k]] += std::stol(c[k]);
     }
@@ -265,7 +283,7 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
         const Foto depois = inst.Fotografa();
 
         // Same groups, codes and rows per statement in the preview and in the merge.
-        EXPECT_EQ(LeTexto(csvPrevia), LeTexto(csvUnificacao));
+        EXPECT_EQ(TabelaCsv(csvPrevia), TabelaCsv(csvUnificacao));
         int linhasCsv = 0;
         const auto somas = SomasCsv(csvPrevia, linhasCsv);
         EXPECT_EQ(linhasCsv, caso.duplicatas);
@@ -822,4 +840,45 @@ TEST(Cli, InterrupcaoDeixaSoDuplicatasInteiras) {
     EXPECT_EQ(inst.financeiro->Inteiro("SELECT COUNT(*) FROM TB_Pessoas"), grupos);
     inst.zirel->Desconecta();
     inst.financeiro->Desconecta();
+}
+
+// A run that cannot write its journal or would overwrite a report changes nothing; a merge's
+// journal, given to --desfazer, gives back the databases as they were.
+TEST(Cli, DiarioRelatorioEDesfazer) {
+    Instalacao inst;
+    const Foto antes = inst.Fotografa();
+    {
+        const fs::path existente = inst.pasta / "antigo.csv";
+        std::ofstream(existente) << "relatório de antes\n";
+        const Resultado r = inst.Roda({"--relatorio", existente.string()});
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(r.erros.find("já existe"), std::string::npos) << r.erros;
+        EXPECT_EQ(LeTexto(existente), "relatório de antes\n");
+        EXPECT_EQ(inst.Fotografa(), antes);
+    }
+    {
+        fs::remove_all(inst.pasta / "Vardelo");
+        std::ofstream(inst.pasta / "Vardelo") << "not a folder";
+        const Resultado r = inst.Roda({});
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(r.erros.find("não foi iniciada"), std::string::npos) << r.erros;
+        EXPECT_EQ(inst.Fotografa(), antes);
+        fs::remove(inst.pasta / "Vardelo");
+    }
+    const Resultado unificacao = inst.Roda({});
+    ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
+    const std::string marca = "Diário da unificação: ";
+    const size_t onde = unificacao.erros.find(marca);
+    ASSERT_NE(onde, std::string::npos) << unificacao.erros;
+    const std::string diario =
+        unificacao.erros.substr(onde + marca.size(), unificacao.erros.find('\n', onde) - onde - marca.size());
+    ASSERT_NE(inst.Fotografa(), antes);
+
+    const Resultado simulado = inst.Roda({"--desfazer", diario, "--simular"});
+    EXPECT_EQ(simulado.codigo, 0) << simulado.erros;
+    EXPECT_NE(simulado.saida.find("Nada foi gravado"), std::string::npos) << simulado.saida;
+    EXPECT_NE(inst.Fotografa(), antes);
+    const Resultado desfeito = inst.Roda({"--desfazer", diario});
+    EXPECT_EQ(desfeito.codigo, 0) << desfeito.erros << desfeito.saida;
+    EXPECT_EQ(inst.Fotografa(), antes);
 }

@@ -1,0 +1,345 @@
+#include "Desfazimento.h"
+
+#include "Comando.h"
+#include "DiarioSqlite.h"
+#include "Erros.h"
+#include "Imagens.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace vardelo {
+
+namespace {
+
+constexpr const char* kSavepoint = "VARDELO_DESFAZ";
+
+// Runs one statement with typed parameters in the connection's transaction: the rows it
+// returns, or the rows it changed.
+struct Execucao {
+    std::vector<std::vector<ValorColuna>> linhas;
+    long alteradas = 0;
+};
+
+Execucao Roda(Conexao& conexao, const std::string& sql, const std::vector<ValorColuna>& parametros) {
+    Comando comando;
+    conexao.Prepara(comando, sql);
+    comando.DescreveEntrada();
+    LigaValores(comando.Entrada(), parametros, conexao.Banco(), conexao.Transacao());
+    comando.Executa(conexao.Transacao());
+    Execucao r;
+    Descritor& saida = comando.Saida();
+    if (saida.Quantidade() > 0) {
+        while (comando.Busca()) {
+            std::vector<ValorColuna> linha;
+            for (int i = 0; i < saida.Quantidade(); ++i)
+                linha.push_back(LeValor(saida.Var(i), "", conexao.Banco(), conexao.Transacao()));
+            r.linhas.push_back(std::move(linha));
+        }
+    } else {
+        r.alteradas = comando.LinhasAlteradas();
+    }
+    return r;
+}
+
+std::string Legivel(const ValorColuna& v) {
+    return v.nulo ? "nulo" : TextoLegivel(v);
+}
+
+// How a row of the journal is found again: by its key, or by every column that is not a blob
+// (the changed one excepted) in a table without a key.
+struct Localizador {
+    std::string onde; // "A = ? AND B IS NOT DISTINCT FROM ? ..."
+    std::vector<ValorColuna> valores;
+    std::string descricao; // "TB_Clientes CLI_CODIGO=12"
+};
+
+class Revertedor {
+public:
+    Revertedor(Componentes& c) : c_(c) {}
+
+    DuplicataRevertida Reverte(const DuplicataDiario& d, const std::string& escolha);
+
+private:
+    Conexao& ConexaoDe(const LinhaImagem& l) { return l.financeiro ? c_.DB_Financeiro : c_.DB_Zirel; }
+    const TabelaCatalogo& Tabela(Conexao& conexao, const std::string& nome) {
+        auto& t = catalogo_[{&conexao, nome}];
+        if (t.nome.empty())
+            t = LeTabela(conexao, nome);
+        if (t.colunas.empty())
+            throw ErroCliente("a tabela " + nome + " não existe mais na base " + conexao.NomeBanco());
+        return t;
+    }
+    Localizador Localiza(Conexao& conexao, const LinhaImagem& l);
+    std::optional<std::string> Verifica(const DuplicataDiario& d, const std::string& escolha,
+                                        bool& naoGravada);
+    void Aplica(const DuplicataDiario& d, DuplicataRevertida& r);
+    bool Existe(Conexao& conexao, const char* tabela, const char* coluna, int32_t codigo);
+
+    Componentes& c_;
+    std::map<std::pair<Conexao*, std::string>, TabelaCatalogo> catalogo_;
+};
+
+const ValorColuna* Coluna(const LinhaImagem& l, const std::string& nome) {
+    for (const ValorColuna& v : l.valores)
+        if (v.coluna == nome)
+            return &v;
+    return nullptr;
+}
+
+Localizador Revertedor::Localiza(Conexao& conexao, const LinhaImagem& l) {
+    const TabelaCatalogo& t = Tabela(conexao, l.tabela);
+    const unsigned short dialeto = conexao.Dialeto();
+    Localizador loc;
+    loc.descricao = l.tabela;
+    std::vector<std::string> colunas = t.chave;
+    const bool porChave = !colunas.empty();
+    if (!porChave)
+        for (const ValorColuna& v : l.valores)
+            if (!v.EhBlob() && v.coluna != l.colunaAlterada)
+                colunas.push_back(v.coluna);
+    for (const std::string& nome : colunas) {
+        const ValorColuna* v = Coluna(l, nome);
+        if (!v)
+            throw ErroCliente("O diário não guarda a coluna " + nome + " de " + l.tabela);
+        loc.onde += std::string(loc.onde.empty() ? "" : " AND ") + Identificador(nome, dialeto) +
+                    (porChave ? " = ?" : " IS NOT DISTINCT FROM ?");
+        loc.valores.push_back(*v);
+        if (porChave)
+            loc.descricao += " " + nome + "=" + Legivel(*v);
+    }
+    if (!porChave)
+        loc.descricao += " (linha sem chave primária)";
+    return loc;
+}
+
+bool Revertedor::Existe(Conexao& conexao, const char* tabela, const char* coluna, int32_t codigo) {
+    return !Roda(conexao, std::string("SELECT 1 FROM ") + tabela + " WHERE " + coluna + " = ?",
+                 {ValorInteiro(codigo)})
+                .linhas.empty();
+}
+
+std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const std::string& escolha,
+                                                bool& naoGravada) {
+    int existentes = 0, excluidas = 0, antes = 0, alteradas = 0;
+    std::optional<std::string> motivo;
+    for (const LinhaImagem& l : d.linhas) {
+        Conexao& conexao = ConexaoDe(l);
+        const Localizador loc = Localiza(conexao, l);
+        const std::string tabela = Identificador(Tabela(conexao, l.tabela).nome, conexao.Dialeto());
+        if (l.excluida) {
+            ++excluidas;
+            if (!Roda(conexao, "SELECT 1 FROM " + tabela + " WHERE " + loc.onde, loc.valores)
+                     .linhas.empty()) {
+                ++existentes;
+                if (!motivo)
+                    motivo = "a linha " + loc.descricao +
+                             " excluída pela unificação existe de novo (código ocupado)";
+            }
+            continue;
+        }
+        ++alteradas;
+        const std::string coluna = Identificador(l.colunaAlterada, conexao.Dialeto());
+        const ValorColuna* anterior = Coluna(l, l.colunaAlterada);
+        if (!anterior)
+            throw ErroCliente("O diário não guarda a coluna " + l.colunaAlterada + " de " + l.tabela);
+        std::vector<ValorColuna> valores = loc.valores;
+        valores.push_back(ValorInteiro(l.valorNovo));
+        if (!Roda(conexao, "SELECT 1 FROM " + tabela + " WHERE " + loc.onde + " AND " + coluna + " = ?",
+                  valores)
+                 .linhas.empty())
+            continue;
+        // Not where the merge left it: back where it was, somewhere else, or gone.
+        const auto linhas =
+            Roda(conexao, "SELECT " + coluna + " FROM " + tabela + " WHERE " + loc.onde, loc.valores).linhas;
+        if (!linhas.empty() && linhas.front().front().bytes == anterior->bytes &&
+            linhas.front().front().nulo == anterior->nulo) {
+            ++antes;
+            if (!motivo)
+                motivo = "a linha " + loc.descricao + " voltou a apontar para " + Legivel(*anterior);
+            continue;
+        }
+        if (!motivo)
+            motivo = linhas.empty()
+                         ? "a linha " + loc.descricao + " não existe mais"
+                         : "a linha " + loc.descricao + " aponta agora para " +
+                               Legivel(linhas.front().front()) + ", não para " + std::to_string(l.valorNovo);
+    }
+    // Everything as it was before the merge: the merge of this duplicate was never committed.
+    if (existentes == excluidas && antes == alteradas) {
+        naoGravada = true;
+        return std::nullopt;
+    }
+    if (motivo)
+        return motivo;
+    const bool pessoas = escolha == "financeiro";
+    if (pessoas ? !Existe(c_.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", d.sobrevivente)
+                : !Existe(c_.DB_Zirel, "TB_Clientes", "CLI_CODIGO", d.sobrevivente))
+        return "o sobrevivente " + std::to_string(d.sobrevivente) + " não existe mais";
+    const bool movida = std::any_of(d.linhas.begin(), d.linhas.end(),
+                                    [](const LinhaImagem& l) { return l.financeiro && !l.excluida; });
+    if (!pessoas && movida && d.sobreviventeFinanceiro != 0 &&
+        !Existe(c_.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", d.sobreviventeFinanceiro))
+        return "a pessoa " + std::to_string(d.sobreviventeFinanceiro) + " do sobrevivente não existe mais";
+    return std::nullopt;
+}
+
+void Revertedor::Aplica(const DuplicataDiario& d, DuplicataRevertida& r) {
+    // The merge's statements in reverse: deleted rows come back before rows point to them again.
+    std::vector<const LinhaImagem*> ordem;
+    for (const LinhaImagem& l : d.linhas)
+        ordem.push_back(&l);
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [](const LinhaImagem* a, const LinhaImagem* b) { return a->passo > b->passo; });
+    for (const LinhaImagem* l : ordem) {
+        Conexao& conexao = ConexaoDe(*l);
+        const TabelaCatalogo& t = Tabela(conexao, l->tabela);
+        const std::string tabela = Identificador(t.nome, conexao.Dialeto());
+        long alteradas = 0;
+        if (l->excluida) {
+            std::string colunas, marcas;
+            for (const ValorColuna& v : l->valores) {
+                if (std::find(t.colunas.begin(), t.colunas.end(), v.coluna) == t.colunas.end())
+                    throw ErroCliente("a coluna " + v.coluna + " de " + l->tabela + " não existe mais");
+                colunas += (colunas.empty() ? "" : ", ") + Identificador(v.coluna, conexao.Dialeto());
+                marcas += marcas.empty() ? "?" : ", ?";
+            }
+            alteradas = Roda(conexao, "INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + marcas + ")",
+                             l->valores)
+                            .alteradas;
+            ++r.reinseridas;
+        } else {
+            const Localizador loc = Localiza(conexao, *l);
+            const std::string coluna = Identificador(l->colunaAlterada, conexao.Dialeto());
+            std::vector<ValorColuna> valores{*Coluna(*l, l->colunaAlterada)};
+            valores.insert(valores.end(), loc.valores.begin(), loc.valores.end());
+            valores.push_back(ValorInteiro(l->valorNovo));
+            alteradas = Roda(conexao,
+                             "UPDATE " + tabela + " SET " + coluna + " = ? WHERE " + loc.onde + " AND " +
+                                 coluna + " = ?" + (t.chave.empty() ? " ROWS 1" : ""),
+                             valores)
+                            .alteradas;
+            ++r.devolvidas;
+        }
+        if (alteradas != 1)
+            throw ErroCliente("a linha " + Localiza(conexao, *l).descricao + " mudou durante o desfazer");
+    }
+}
+
+DuplicataRevertida Revertedor::Reverte(const DuplicataDiario& d, const std::string& escolha) {
+    DuplicataRevertida r;
+    r.duplicata = d;
+    r.duplicata.linhas.clear();
+    bool naoGravada = false;
+    std::optional<std::string> motivo;
+    try {
+        motivo = Verifica(d, escolha, naoGravada);
+    } catch (const ErroCliente& e) {
+        motivo = e.what(); // a table or column the journal names is gone
+    }
+    if (motivo) {
+        r.estado = EstadoDuplicata::kRecusada;
+        r.motivo = *motivo;
+        return r;
+    }
+    if (naoGravada) {
+        r.estado = EstadoDuplicata::kNaoGravada;
+        return r;
+    }
+    std::vector<Conexao*> lados;
+    for (Conexao* conexao : {&c_.DB_Zirel, &c_.DB_Financeiro})
+        if (std::any_of(d.linhas.begin(), d.linhas.end(),
+                        [&](const LinhaImagem& l) { return &ConexaoDe(l) == conexao; }))
+            lados.push_back(conexao);
+    for (Conexao* conexao : lados)
+        conexao->ExecutaImediato(std::string("SAVEPOINT ") + kSavepoint);
+    try {
+        Aplica(d, r);
+    } catch (const std::exception& e) {
+        // The duplicate stays as the merge left it, on both sides.
+        for (Conexao* conexao : lados)
+            conexao->ExecutaImediato(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+        r = DuplicataRevertida{r.duplicata, EstadoDuplicata::kRecusada, e.what(), 0, 0};
+        return r;
+    }
+    for (Conexao* conexao : lados)
+        conexao->ExecutaImediato(std::string("RELEASE SAVEPOINT ") + kSavepoint + " ONLY");
+    r.estado = EstadoDuplicata::kRevertida;
+    return r;
+}
+
+void Conecta(Componentes& c, Conexao& conexao, const std::string& nome, ResultadoDesfazer& resultado) {
+    conexao.DefineNomeBanco(nome);
+    conexao.Abre();
+    for (std::string& texto : ResolveLimbo(c, conexao))
+        resultado.mensagens.push_back(std::move(texto));
+}
+
+} // namespace
+
+ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, const OpcoesDesfazer& opcoes,
+                         const FabricaDiario& fabrica) {
+    const ConteudoDiario conteudo = LeDiario(arquivo);
+    if (conteudo.cabecalho.escolha == "desfazer")
+        throw ErroDiario("O diário " + arquivo.string() + " é de um desfazer, não de uma unificação");
+    std::vector<const DuplicataDiario*> unidades;
+    for (const DuplicataDiario& d : conteudo.duplicatas)
+        if (d.estado == EstadoDuplicata::kUnificada &&
+            (!opcoes.documento || d.documento == *opcoes.documento))
+            unidades.push_back(&d);
+    if (opcoes.documento && unidades.empty())
+        throw ErroDiario("O documento " + *opcoes.documento + " não tem duplicatas unificadas no diário " +
+                         arquivo.string());
+
+    ResultadoDesfazer resultado;
+    const bool zirel = !conteudo.cabecalho.bancoClientes.empty();
+    const bool financeiro = !conteudo.cabecalho.bancoFinanceiro.empty();
+    if (zirel)
+        Conecta(c, c.DB_Zirel, conteudo.cabecalho.bancoClientes, resultado);
+    if (financeiro)
+        Conecta(c, c.DB_Financeiro, conteudo.cabecalho.bancoFinanceiro, resultado);
+
+    if (fabrica && !opcoes.simular) {
+        CabecalhoDiario cabecalho = conteudo.cabecalho;
+        cabecalho.inicio = AgoraLocal();
+        cabecalho.maquina = NomeMaquina();
+        cabecalho.versao = VersaoPrograma();
+        cabecalho.escolha = "desfazer";
+        cabecalho.diarioDesfeito = arquivo.string();
+        std::shared_ptr<Diario> diario = fabrica(cabecalho);
+        for (const std::string& texto : resultado.mensagens)
+            diario->Evento(texto);
+        diario->Grava();
+        resultado.diario = diario->Caminho();
+        c.diario = std::move(diario);
+    }
+    if (zirel && financeiro) {
+        c.DB_Zirel.Transacao();
+        c.DB_Financeiro.Transacao();
+        c.vinculadas = true;
+    }
+
+    Revertedor revertedor(c);
+    for (auto it = unidades.rbegin(); it != unidades.rend(); ++it) {
+        DuplicataRevertida r = revertedor.Reverte(**it, conteudo.cabecalho.escolha);
+        if (c.diario) {
+            DuplicataDiario d = r.duplicata;
+            d.estado = r.estado;
+            d.detalhe = r.motivo;
+            const int64_t id = c.diario->InicioDuplicata(d);
+            if (r.reinseridas)
+                c.diario->Comando(id, 1, "Reinsere", "", r.reinseridas);
+            if (r.devolvidas)
+                c.diario->Comando(id, 2, "Devolve", "", r.devolvidas);
+        }
+        resultado.duplicatas.push_back(std::move(r));
+    }
+    if (opcoes.simular)
+        c.DesfazPendentes();
+    else
+        c.ConfirmaPendentes();
+    return resultado;
+}
+
+} // namespace vardelo

@@ -1,0 +1,44 @@
+// Undoing a journalled merge: the deleted rows inserted again and the changed rows pointed back,
+// duplicate by duplicate, with the same whole-unit and two-phase end as the merge.
+#pragma once
+
+#include "Diario.h"
+#include "Mensagens.h"
+#include "Unificacao.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vardelo {
+
+struct OpcoesDesfazer {
+    std::optional<std::string> documento; // only this document's duplicates
+    bool simular = false;                 // do everything, then roll it back
+};
+
+struct DuplicataRevertida {
+    DuplicataDiario duplicata; // its codes and names, as the journal holds them
+    std::string estado;        // EstadoDuplicata::kRevertida, kRecusada or kNaoGravada
+    std::string motivo;        // why it was refused
+    int reinseridas = 0;       // deleted rows inserted again
+    int devolvidas = 0;        // changed rows pointed back
+};
+
+struct ResultadoDesfazer {
+    std::vector<DuplicataRevertida> duplicatas; // in the order they were undone (last merged first)
+    std::filesystem::path diario;               // the undo's own journal
+    std::vector<std::string> mensagens;         // limbo transactions resolved at connect
+};
+
+// Undoes the duplicates of the journal `arquivo`. Connects to the databases the journal names,
+// completes this tool's limbo transactions there, then undoes each duplicate merged in it, last
+// first, as one unit in both databases; a duplicate whose rows changed since the merge is refused
+// with the reason and left as it is. Commits everything at the end in two phases (a
+// preview rolls back). `fabrica` makes the undo's own journal (none in a preview). Raises
+// ErroDiario or a database failure; then nothing is committed.
+ResultadoDesfazer Desfaz(Componentes& componentes, const std::filesystem::path& arquivo,
+                         const OpcoesDesfazer& opcoes, const FabricaDiario& fabrica);
+
+} // namespace vardelo

@@ -1,0 +1,378 @@
+#include "DiarioSqlite.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace vardelo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kEsquema = R"(
+CREATE TABLE sobre (texto TEXT);
+CREATE TABLE execucao (inicio TEXT, maquina TEXT, versao TEXT, escolha TEXT, banco_clientes TEXT,
+  banco_financeiro TEXT, diario_desfeito TEXT);
+CREATE TABLE duplicata (id INTEGER PRIMARY KEY, documento TEXT, sobrevivente INTEGER, duplicata INTEGER,
+  sobrevivente_financeiro INTEGER, duplicata_financeiro INTEGER, nome_sobrevivente TEXT,
+  nome_duplicata TEXT, passos_financeiros TEXT, estado TEXT, detalhe TEXT);
+CREATE TABLE linha (id INTEGER PRIMARY KEY, duplicata_id INTEGER REFERENCES duplicata(id), passo INTEGER,
+  rotina TEXT, banco TEXT, tabela TEXT, acao TEXT, coluna_alterada TEXT, valor_novo INTEGER,
+  sem_chave INTEGER);
+CREATE TABLE valor (linha_id INTEGER REFERENCES linha(id), ordem INTEGER, coluna TEXT, texto TEXT,
+  tipo INTEGER, escala INTEGER, subtipo INTEGER, tamanho INTEGER, nulo INTEGER, bytes BLOB,
+  PRIMARY KEY (linha_id, ordem));
+CREATE TABLE comando (duplicata_id INTEGER REFERENCES duplicata(id), passo INTEGER, rotina TEXT,
+  tabela TEXT, linhas INTEGER);
+CREATE TABLE evento (momento TEXT, texto TEXT);
+CREATE TABLE fim (momento TEXT, estado TEXT, detalhe TEXT);
+CREATE VIEW linhas_antes AS
+  SELECT d.documento, d.sobrevivente, d.duplicata, l.banco, l.tabela, l.acao, v.coluna, v.texto
+  FROM duplicata d JOIN linha l ON l.duplicata_id = d.id JOIN valor v ON v.linha_id = l.id
+  ORDER BY d.id, l.id, v.ordem;
+INSERT INTO sobre VALUES
+ ('Diário de uma execução do Vardelo (unificação de clientes duplicados).'),
+ ('execucao: quando, em que máquina, qual escolha e quais bases. fim: como terminou o trabalho (confirmada, desfeita, em limbo).'),
+ ('duplicata: cada cliente (ou pessoa) unificado, com o sobrevivente, escrito ANTES dos seus comandos; estado unificada, desfeita (recusada e desfeita nas duas bases) ou em andamento.'),
+ ('linha: cada linha que os comandos da duplicata excluem (acao excluida, todas as colunas) ou alteram (acao alterada: chave primária e a coluna alterada, ou a linha inteira numa tabela sem chave).'),
+ ('valor: as colunas de cada linha como eram; texto legível e bytes exatos. A visão linhas_antes junta tudo.'),
+ ('comando: as linhas alteradas por cada comando. Desfazer: vardelo-cli --desfazer ESTE_ARQUIVO.');
+)";
+
+std::string Texto(sqlite3_stmt* c, int coluna) {
+    const auto* p = sqlite3_column_text(c, coluna);
+    return p ? reinterpret_cast<const char*>(p) : "";
+}
+
+std::string Bytes(sqlite3_stmt* c, int coluna) {
+    const void* p = sqlite3_column_blob(c, coluna);
+    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(c, coluna)))
+             : "";
+}
+
+void LigaTexto(sqlite3_stmt* c, int i, const std::string& texto) {
+    sqlite3_bind_text(c, i, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
+}
+
+std::string Utf8(const fs::path& caminho) {
+    const std::u8string u = caminho.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+} // namespace
+
+std::string AgoraLocal() {
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    char texto[32];
+    std::strftime(texto, sizeof texto, "%Y-%m-%d %H:%M:%S", &tm);
+    return texto;
+}
+
+std::string NomeMaquina() {
+#ifdef _WIN32
+    char nome[MAX_COMPUTERNAME_LENGTH + 1]{};
+    DWORD tamanho = sizeof nome;
+    return GetComputerNameA(nome, &tamanho) ? nome : "";
+#else
+    char nome[256]{};
+    return gethostname(nome, sizeof nome - 1) == 0 ? nome : "";
+#endif
+}
+
+DiarioSqlite::DiarioSqlite(fs::path caminho, sqlite3* banco) : caminho_(std::move(caminho)), banco_(banco) {}
+
+DiarioSqlite::~DiarioSqlite() {
+    for (sqlite3_stmt* c : comandos_)
+        sqlite3_finalize(c);
+    // An open transaction is rolled back: what was not made durable was not committed either.
+    sqlite3_close(banco_);
+}
+
+void DiarioSqlite::Falha(const std::string& oque) {
+    falhou_ = true;
+    throw ErroDiario("Não foi possível " + oque + " o diário " + Utf8(caminho_) + ": " +
+                     sqlite3_errmsg(banco_));
+}
+
+void DiarioSqlite::Executa(const char* sql) {
+    if (sqlite3_exec(banco_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        Falha("gravar");
+}
+
+sqlite3_stmt* DiarioSqlite::Prepara(const char* sql) {
+    sqlite3_stmt* c = nullptr;
+    if (sqlite3_prepare_v2(banco_, sql, -1, &c, nullptr) != SQLITE_OK)
+        Falha("preparar");
+    comandos_.push_back(c);
+    return c;
+}
+
+void DiarioSqlite::Passo(sqlite3_stmt* c) {
+    const int r = sqlite3_step(c);
+    sqlite3_reset(c);
+    sqlite3_clear_bindings(c);
+    if (r != SQLITE_DONE)
+        Falha("gravar");
+}
+
+std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const CabecalhoDiario& cabecalho) {
+    // Exclusive creation: an existing file is never opened, let alone overwritten.
+#ifdef _WIN32
+    std::FILE* novo = _wfopen(arquivo.c_str(), L"wbx");
+#else
+    std::FILE* novo = std::fopen(arquivo.c_str(), "wbx");
+#endif
+    if (!novo)
+        throw ErroDiario("Não foi possível criar o diário " + Utf8(arquivo) + ": " +
+                         std::error_code(errno, std::generic_category()).message());
+    std::fclose(novo);
+    sqlite3* banco = nullptr;
+    if (sqlite3_open_v2(Utf8(arquivo).c_str(), &banco, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string motivo = banco ? sqlite3_errmsg(banco) : "sem memória";
+        sqlite3_close(banco);
+        throw ErroDiario("Não foi possível abrir o diário " + Utf8(arquivo) + ": " + motivo);
+    }
+    std::unique_ptr<DiarioSqlite> diario(new DiarioSqlite(arquivo, banco));
+    // Dirty pages stay in memory until the commit: a spill would sync the rollback journal
+    // once per spill, the commit syncs it once.
+    diario->Executa("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_spill = OFF;");
+    diario->Executa("BEGIN");
+    diario->Executa(kEsquema);
+    sqlite3_stmt* c = diario->Prepara("INSERT INTO execucao VALUES (?, ?, ?, ?, ?, ?, ?)");
+    int i = 0;
+    for (const std::string* campo :
+         {&cabecalho.inicio, &cabecalho.maquina, &cabecalho.versao, &cabecalho.escolha,
+          &cabecalho.bancoClientes, &cabecalho.bancoFinanceiro, &cabecalho.diarioDesfeito})
+        LigaTexto(c, ++i, *campo);
+    diario->Passo(c);
+    diario->insDuplicata_ =
+        diario->Prepara("INSERT INTO duplicata VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    diario->insLinha_ = diario->Prepara("INSERT INTO linha VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    diario->insValor_ = diario->Prepara("INSERT INTO valor VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    diario->insComando_ = diario->Prepara("INSERT INTO comando VALUES (?, ?, ?, ?, ?)");
+    diario->atuDuplicata_ = diario->Prepara("UPDATE duplicata SET estado = ?, detalhe = ? WHERE id = ?");
+    diario->Grava();
+    return diario;
+}
+
+std::unique_ptr<DiarioSqlite> DiarioSqlite::CriaNaPasta(const fs::path& pasta,
+                                                        const CabecalhoDiario& cabecalho) {
+    std::error_code erro;
+    fs::create_directories(pasta, erro);
+    if (erro)
+        throw ErroDiario("Não foi possível criar a pasta dos diários " + Utf8(pasta) + ": " + erro.message());
+    std::string base = cabecalho.inicio;
+    for (char& ch : base)
+        ch = ch == ' ' ? '_' : ch == ':' ? '-' : ch;
+    base += "_" + cabecalho.escolha;
+    for (int n = 1;; ++n) {
+        const fs::path arquivo = pasta / (base + (n == 1 ? "" : "_" + std::to_string(n)) + ".sqlite");
+        if (fs::exists(arquivo, erro) && n < 1000)
+            continue;
+        return Cria(arquivo, cabecalho);
+    }
+}
+
+int64_t DiarioSqlite::InicioDuplicata(const DuplicataDiario& d) {
+    sqlite3_stmt* c = insDuplicata_;
+    LigaTexto(c, 1, d.documento);
+    sqlite3_bind_int(c, 2, d.sobrevivente);
+    sqlite3_bind_int(c, 3, d.duplicata);
+    sqlite3_bind_int(c, 4, d.sobreviventeFinanceiro);
+    sqlite3_bind_int(c, 5, d.duplicataFinanceiro);
+    LigaTexto(c, 6, d.nomeSobrevivente);
+    LigaTexto(c, 7, d.nomeDuplicata);
+    LigaTexto(c, 8, d.passosFinanceiros);
+    LigaTexto(c, 9, d.estado.empty() ? EstadoDuplicata::kEmAndamento : d.estado);
+    LigaTexto(c, 10, d.detalhe);
+    Passo(c);
+    const int64_t id = sqlite3_last_insert_rowid(banco_);
+    for (const LinhaImagem& l : d.linhas) {
+        c = insLinha_;
+        sqlite3_bind_int64(c, 1, id);
+        sqlite3_bind_int(c, 2, l.passo);
+        LigaTexto(c, 3, l.rotina);
+        LigaTexto(c, 4, l.financeiro ? "financeiro" : "clientes");
+        LigaTexto(c, 5, l.tabela);
+        LigaTexto(c, 6, l.excluida ? "excluida" : "alterada");
+        LigaTexto(c, 7, l.colunaAlterada);
+        sqlite3_bind_int(c, 8, l.valorNovo);
+        sqlite3_bind_int(c, 9, l.semChave ? 1 : 0);
+        Passo(c);
+        const int64_t linha = sqlite3_last_insert_rowid(banco_);
+        int ordem = 0;
+        for (const ValorColuna& v : l.valores) {
+            c = insValor_;
+            sqlite3_bind_int64(c, 1, linha);
+            sqlite3_bind_int(c, 2, ++ordem);
+            LigaTexto(c, 3, v.coluna);
+            if (!v.nulo)
+                LigaTexto(c, 4, TextoLegivel(v));
+            sqlite3_bind_int(c, 5, v.tipo);
+            sqlite3_bind_int(c, 6, v.escala);
+            sqlite3_bind_int(c, 7, v.subtipo);
+            sqlite3_bind_int(c, 8, v.tamanho);
+            sqlite3_bind_int(c, 9, v.nulo ? 1 : 0);
+            if (!v.nulo)
+                sqlite3_bind_blob(c, 10, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+            Passo(c);
+        }
+    }
+    return id;
+}
+
+void DiarioSqlite::Comando(int64_t duplicata, int passo, const std::string& rotina, const std::string& tabela,
+                           long linhas) {
+    sqlite3_stmt* c = insComando_;
+    sqlite3_bind_int64(c, 1, duplicata);
+    sqlite3_bind_int(c, 2, passo);
+    LigaTexto(c, 3, rotina);
+    LigaTexto(c, 4, tabela);
+    sqlite3_bind_int64(c, 5, linhas);
+    Passo(c);
+}
+
+void DiarioSqlite::FimDuplicata(int64_t duplicata, const std::string& estado, const std::string& detalhe) {
+    sqlite3_stmt* c = atuDuplicata_;
+    LigaTexto(c, 1, estado);
+    LigaTexto(c, 2, detalhe);
+    sqlite3_bind_int64(c, 3, duplicata);
+    Passo(c);
+}
+
+void DiarioSqlite::Evento(const std::string& texto) {
+    sqlite3_stmt* c = Prepara("INSERT INTO evento VALUES (?, ?)");
+    LigaTexto(c, 1, AgoraLocal());
+    LigaTexto(c, 2, texto);
+    Passo(c);
+}
+
+void DiarioSqlite::Grava() {
+    if (falhou_)
+        throw ErroDiario("O diário " + Utf8(caminho_) + " não pôde ser gravado por inteiro");
+    // With synchronous=FULL the commit returns only when the file is on disk.
+    Executa("COMMIT");
+    Executa("BEGIN");
+}
+
+void DiarioSqlite::Fim(const std::string& estado, const std::string& detalhe) {
+    sqlite3_stmt* c = Prepara("INSERT INTO fim VALUES (?, ?, ?)");
+    LigaTexto(c, 1, AgoraLocal());
+    LigaTexto(c, 2, estado);
+    LigaTexto(c, 3, detalhe);
+    Passo(c);
+    Grava();
+}
+
+ConteudoDiario LeDiario(const fs::path& arquivo) {
+    sqlite3* banco = nullptr;
+    std::error_code erro;
+    if (!fs::is_regular_file(arquivo, erro))
+        throw ErroDiario("Diário não encontrado: " + Utf8(arquivo));
+    if (sqlite3_open_v2(Utf8(arquivo).c_str(), &banco, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const std::string motivo = banco ? sqlite3_errmsg(banco) : "sem memória";
+        sqlite3_close(banco);
+        throw ErroDiario("Não foi possível abrir o diário " + Utf8(arquivo) + ": " + motivo);
+    }
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guarda(banco, sqlite3_close);
+    auto consulta = [&](const char* sql, auto&& porLinha) {
+        sqlite3_stmt* c = nullptr;
+        if (sqlite3_prepare_v2(banco, sql, -1, &c, nullptr) != SQLITE_OK)
+            throw ErroDiario("O arquivo " + Utf8(arquivo) +
+                             " não é um diário do Vardelo: " + sqlite3_errmsg(banco));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> g(c, sqlite3_finalize);
+        int r;
+        while ((r = sqlite3_step(c)) == SQLITE_ROW)
+            porLinha(c);
+        if (r != SQLITE_DONE)
+            throw ErroDiario("Não foi possível ler o diário " + Utf8(arquivo) + ": " + sqlite3_errmsg(banco));
+    };
+    ConteudoDiario conteudo;
+    consulta("SELECT inicio, maquina, versao, escolha, banco_clientes, banco_financeiro, diario_desfeito "
+             "FROM execucao",
+             [&](sqlite3_stmt* c) {
+                 conteudo.cabecalho = {Texto(c, 0), Texto(c, 1), Texto(c, 2), Texto(c, 3),
+                                       Texto(c, 4), Texto(c, 5), Texto(c, 6)};
+             });
+    std::map<int64_t, size_t> duplicatas;
+    consulta(
+        "SELECT id, documento, sobrevivente, duplicata, sobrevivente_financeiro, duplicata_financeiro, "
+        "nome_sobrevivente, nome_duplicata, passos_financeiros, estado, detalhe FROM duplicata ORDER BY id",
+        [&](sqlite3_stmt* c) {
+            DuplicataDiario d;
+            d.id = sqlite3_column_int64(c, 0);
+            d.documento = Texto(c, 1);
+            d.sobrevivente = sqlite3_column_int(c, 2);
+            d.duplicata = sqlite3_column_int(c, 3);
+            d.sobreviventeFinanceiro = sqlite3_column_int(c, 4);
+            d.duplicataFinanceiro = sqlite3_column_int(c, 5);
+            d.nomeSobrevivente = Texto(c, 6);
+            d.nomeDuplicata = Texto(c, 7);
+            d.passosFinanceiros = Texto(c, 8);
+            d.estado = Texto(c, 9);
+            d.detalhe = Texto(c, 10);
+            duplicatas[d.id] = conteudo.duplicatas.size();
+            conteudo.duplicatas.push_back(std::move(d));
+        });
+    std::map<int64_t, std::pair<size_t, size_t>> linhas;
+    consulta(
+        "SELECT id, duplicata_id, passo, rotina, banco, tabela, acao, coluna_alterada, valor_novo, sem_chave "
+        "FROM linha ORDER BY id",
+        [&](sqlite3_stmt* c) {
+            LinhaImagem l;
+            l.passo = sqlite3_column_int(c, 2);
+            l.rotina = Texto(c, 3);
+            l.financeiro = Texto(c, 4) == "financeiro";
+            l.tabela = Texto(c, 5);
+            l.excluida = Texto(c, 6) == "excluida";
+            l.colunaAlterada = Texto(c, 7);
+            l.valorNovo = sqlite3_column_int(c, 8);
+            l.semChave = sqlite3_column_int(c, 9) != 0;
+            const auto d = duplicatas.find(sqlite3_column_int64(c, 1));
+            if (d == duplicatas.end())
+                throw ErroDiario("Diário inconsistente: linha sem duplicata em " + Utf8(arquivo));
+            auto& lista = conteudo.duplicatas[d->second].linhas;
+            linhas[sqlite3_column_int64(c, 0)] = {d->second, lista.size()};
+            lista.push_back(std::move(l));
+        });
+    consulta("SELECT linha_id, coluna, tipo, escala, subtipo, tamanho, nulo, bytes FROM valor ORDER BY "
+             "linha_id, ordem",
+             [&](sqlite3_stmt* c) {
+                 const auto l = linhas.find(sqlite3_column_int64(c, 0));
+                 if (l == linhas.end())
+                     throw ErroDiario("Diário inconsistente: valor sem linha em " + Utf8(arquivo));
+                 ValorColuna v;
+                 v.coluna = Texto(c, 1);
+                 v.tipo = static_cast<short>(sqlite3_column_int(c, 2));
+                 v.escala = static_cast<short>(sqlite3_column_int(c, 3));
+                 v.subtipo = static_cast<short>(sqlite3_column_int(c, 4));
+                 v.tamanho = static_cast<short>(sqlite3_column_int(c, 5));
+                 v.nulo = sqlite3_column_int(c, 6) != 0;
+                 v.bytes = Bytes(c, 7);
+                 conteudo.duplicatas[l->second.first].linhas[l->second.second].valores.push_back(
+                     std::move(v));
+             });
+    consulta("SELECT estado, detalhe FROM fim ORDER BY rowid",
+             [&](sqlite3_stmt* c) { conteudo.fins.emplace_back(Texto(c, 0), Texto(c, 1)); });
+    return conteudo;
+}
+
+} // namespace vardelo

@@ -1,0 +1,76 @@
+// The journal as an SQLite database: one new file per run, readable with any SQLite tool.
+#pragma once
+
+#include "Diario.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vardelo {
+
+// A failure to create, write or read a journal; its message says which file and why.
+class ErroDiario : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class DiarioSqlite : public Diario {
+public:
+    // Creates `arquivo`, which must not exist yet (it is never overwritten), and writes the
+    // run's start durably. Raises ErroDiario.
+    static std::unique_ptr<DiarioSqlite> Cria(const std::filesystem::path& arquivo,
+                                              const CabecalhoDiario& cabecalho);
+    // A new file in `pasta` (created when missing) named by the start's date and time and the
+    // choice, e.g. "2026-12-16_14-30-05_integrado.sqlite"; a suffix keeps it new.
+    static std::unique_ptr<DiarioSqlite> CriaNaPasta(const std::filesystem::path& pasta,
+                                                     const CabecalhoDiario& cabecalho);
+    ~DiarioSqlite() override;
+
+    std::filesystem::path Caminho() const override { return caminho_; }
+    int64_t InicioDuplicata(const DuplicataDiario& duplicata) override;
+    void Comando(int64_t duplicata, int passo, const std::string& rotina, const std::string& tabela,
+                 long linhas) override;
+    void FimDuplicata(int64_t duplicata, const std::string& estado, const std::string& detalhe) override;
+    void Evento(const std::string& texto) override;
+    void Grava() override;
+    void Fim(const std::string& estado, const std::string& detalhe) override;
+
+private:
+    DiarioSqlite(std::filesystem::path caminho, sqlite3* banco);
+    sqlite3_stmt* Prepara(const char* sql);
+    void Executa(const char* sql);
+    void Passo(sqlite3_stmt* comando);
+    [[noreturn]] void Falha(const std::string& oque);
+
+    std::filesystem::path caminho_;
+    sqlite3* banco_;
+    std::vector<sqlite3_stmt*> comandos_;
+    sqlite3_stmt* insDuplicata_ = nullptr;
+    sqlite3_stmt* insLinha_ = nullptr;
+    sqlite3_stmt* insValor_ = nullptr;
+    sqlite3_stmt* insComando_ = nullptr;
+    sqlite3_stmt* atuDuplicata_ = nullptr;
+    bool falhou_ = false; // a write failed: nothing may be committed on its word
+};
+
+struct ConteudoDiario {
+    CabecalhoDiario cabecalho;
+    std::vector<DuplicataDiario> duplicatas;               // in the order the run merged them
+    std::vector<std::pair<std::string, std::string>> fins; // (estado, detalhe)
+};
+
+// Reads a journal written by DiarioSqlite; raises ErroDiario.
+ConteudoDiario LeDiario(const std::filesystem::path& arquivo);
+
+// The local time now, as the journal writes it.
+std::string AgoraLocal();
+// This machine's name.
+std::string NomeMaquina();
+
+} // namespace vardelo

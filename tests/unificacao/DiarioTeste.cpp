@@ -1,0 +1,282 @@
+// The journal of a merge and its undo: merge then undo gives back the databases as they were.
+#include "Desfazimento.h"
+#include "DiarioSqlite.h"
+#include "Instalacao.h"
+#include "Valores.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace vardelo {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::BancoTeste;
+
+// Every row of a table with every column's exact bytes (blobs included), sorted.
+std::vector<std::string> Despeja(const std::string& banco, unsigned short dialeto,
+                                 const std::string& tabela) {
+    Conexao conexao(ConfiguracaoConexao{"DB_Despejo", "", banco, dialeto}, teste::CredenciaisEmbutidas());
+    Comando comando;
+    conexao.Prepara(comando, "SELECT * FROM " + tabela);
+    comando.Executa(conexao.Transacao());
+    std::vector<std::string> linhas;
+    while (comando.Busca()) {
+        std::string linha;
+        for (int i = 0; i < comando.Saida().Quantidade(); ++i) {
+            const ValorColuna v = LeValor(comando.Saida().Var(i), "", conexao.Banco(), conexao.Transacao());
+            linha += v.nulo ? "<nulo>|" : TextoLegivel(v) + "[" + std::to_string(v.bytes.size()) + "]|";
+        }
+        linhas.push_back(linha);
+    }
+    std::sort(linhas.begin(), linhas.end());
+    conexao.Rollback();
+    return linhas;
+}
+
+class Diario : public teste::Instalacao {
+protected:
+    // Two groups with rows in every table: blobs, numerics, dates and accented text, and two
+    // tables without a primary key.
+    void Preenche() {
+        zirel_.Executa("ALTER TABLE TB_Materiais DROP CONSTRAINT PK_MATERIAIS");
+        financeiro_.Executa("ALTER TABLE TB_Cheques DROP CONSTRAINT PK_CHEQUES");
+        int n = 0;
+        for (const auto& [documento, codigos] : std::vector<std::pair<std::string, std::vector<int>>>{
+                 {"52998224725", {30, 20, 10}}, {"11144477735", {60, 50}}}) {
+            for (int c : codigos) {
+                financeiro_.Executa("INSERT INTO TB_Pessoas (PES_CODIGO, PES_NOME, PES_CGCCPF, PES_COMISSAO, "
+                                    "PES_OBSERVACAO, PES_CLIENTEDESDE) VALUES (" +
+                                    std::to_string(c * 10) + ", 'Pessoa Ação " + std::to_string(c) + "', '" +
+                                    documento + "', 12.34, 'observação " + std::string(40000, 'x') +
+                                    "', '2021-03-04')");
+                ReferenciasPessoa(c * 10);
+                financeiro_.Executa("INSERT INTO TB_Cheques VALUES (" + std::to_string(++n + 500) + ", " +
+                                    std::to_string(c * 10) + ", '123', 9.5, NULL)");
+                zirel_.Executa(
+                    "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_CODIGOFINANCEIRO, "
+                    "CLI_OBSERVACAO) VALUES (" +
+                    std::to_string(c) + ", 'Cliente São " + std::to_string(c) + "', '" + documento + "', " +
+                    std::to_string(c * 10) + ", 'nota do cliente " + std::to_string(c) + "')");
+                ReferenciasCliente(c);
+                zirel_.Executa("INSERT INTO TB_Contrato VALUES (" + std::to_string(++n + 500) + ", " +
+                               std::to_string(c) + ", 'Contrato', 1234.56, '2020-01-02')");
+                // The same row twice in the table without a key.
+                for (int i = 0; i < 2; ++i)
+                    zirel_.Executa("INSERT INTO TB_Materiais VALUES (7, " + std::to_string(c) +
+                                   ", 'Cabo', 3)");
+            }
+        }
+    }
+
+    std::string Tudo() {
+        std::string texto;
+        for (const char* t : {"TB_Clientes", "TB_Contrato", "TB_Materiais"})
+            for (const std::string& l : Despeja(zirel_.Nome(), 1, t))
+                texto += std::string(t) + ": " + l + "\n";
+        for (const char* t :
+             {"TB_Pessoas", "TB_Contratos", "TB_Boletos", "TB_CarteiraCobranca", "TB_Cheques",
+              "TB_ComissionadosContrato", "TB_ContaMensal", "TB_ContasPagar", "TB_ContasReceber"})
+            for (const std::string& l : Despeja(financeiro_.Nome(), 3, t))
+                texto += std::string(t) + ": " + l + "\n";
+        return texto;
+    }
+
+    ResultadoDesfazer Desfazer(const fs::path& diario, OpcoesDesfazer opcoes = {}) {
+        Componentes componentes(teste::CredenciaisEmbutidas());
+        return Desfaz(componentes, diario, opcoes,
+                      [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<vardelo::Diario> {
+                          return DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
+                      });
+    }
+
+    static std::string Estados(const ResultadoDesfazer& r) {
+        std::string texto;
+        for (const DuplicataRevertida& d : r.duplicatas)
+            texto += std::to_string(d.duplicata.duplicata) + ":" + d.estado + " ";
+        return texto;
+    }
+};
+
+// Each choice, merged then undone: every table as it was, blobs and keyless tables included.
+TEST_F(Diario, UnificaEDesfazVoltaAoOriginal) {
+    Preenche();
+    const std::string original = Tudo();
+    // Each undo gives the next choice the same databases.
+    for (const Sistema sistema : {Sistema::Integrado, Sistema::Quenlo, Sistema::Financeiro}) {
+        SCOPED_TRACE(NomeEscolha(sistema));
+        const Resultado r = unificador_.Unifica(sistema);
+        ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+        ASSERT_TRUE(fs::is_regular_file(r.diario)) << r.diario;
+        ASSERT_NE(Tudo(), original);
+
+        const ConteudoDiario conteudo = LeDiario(r.diario);
+        EXPECT_EQ(conteudo.cabecalho.escolha, NomeEscolha(sistema));
+        ASSERT_EQ(conteudo.fins.size(), 1u);
+        EXPECT_EQ(conteudo.fins.front().first, FimDiario::kConfirmada);
+        EXPECT_EQ(conteudo.duplicatas.size(), 3u);
+
+        const ResultadoDesfazer desfeito = Desfazer(r.diario);
+        EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+        EXPECT_TRUE(fs::is_regular_file(desfeito.diario));
+        EXPECT_EQ(Tudo(), original);
+    }
+}
+
+} // namespace
+} // namespace vardelo
+
+namespace vardelo {
+namespace {
+
+// Something changed after the merge in one group: that group's duplicate is refused with the
+// reason, and the rest is undone.
+TEST_F(Diario, DesfazRecusaOQueMudouEDesfazORestante) {
+    struct Caso {
+        const char* nome;
+        const char* sql; // on the financial (f) or client (z) database
+        bool financeiro;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"row pointing elsewhere",
+         "UPDATE TB_Boletos SET PES_CODIGO = 999 WHERE PES_CODIGO = 600 AND BOL_CODIGO IN "
+         "(SELECT MAX(BOL_CODIGO) FROM TB_Boletos WHERE PES_CODIGO = 600)",
+         true, "aponta agora para 999"},
+        {"row gone", "DELETE FROM TB_Contrato WHERE CLI_CODIGO = 60 AND CTR_VALOR IS NULL", false,
+         "não existe mais"},
+        {"deleted code taken", "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME) VALUES (50, 'Novo')", false,
+         "existe de novo"},
+        {"survivor gone", "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 60", false,
+         "sobrevivente 60 não existe mais"},
+    };
+    Preenche();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::string original = Tudo();
+        const Resultado r = unificador_.UnificaIntegrado();
+        ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+        (caso.financeiro ? financeiro_ : zirel_).Executa(caso.sql);
+        const std::string mudado = Tudo();
+
+        const ResultadoDesfazer desfeito = Desfazer(r.diario);
+        ASSERT_EQ(desfeito.duplicatas.size(), 3u);
+        for (const DuplicataRevertida& d : desfeito.duplicatas) {
+            if (d.duplicata.documento == "11144477735") {
+                EXPECT_EQ(d.estado, EstadoDuplicata::kRecusada);
+                EXPECT_NE(d.motivo.find(caso.motivo), std::string::npos) << d.motivo;
+            } else {
+                EXPECT_EQ(d.estado, EstadoDuplicata::kRevertida) << d.motivo;
+            }
+        }
+        // The refused group is as the merge and the later change left it; the other is back.
+        EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO IN (10, 20)"), 2);
+        EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "PES_CODIGO IN (100, 200)"), 2);
+        EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "PES_CODIGO = 500"), 0);
+        EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 50"), 0);
+        EXPECT_NE(Tudo(), mudado);
+
+        // The journal of the undo says the same.
+        const ConteudoDiario proprio = LeDiario(desfeito.diario);
+        EXPECT_EQ(proprio.cabecalho.escolha, "desfazer");
+        ASSERT_EQ(proprio.duplicatas.size(), 3u);
+        for (const DuplicataDiario& d : proprio.duplicatas)
+            EXPECT_EQ(d.estado, d.documento == "11144477735" ? EstadoDuplicata::kRecusada
+                                                             : EstadoDuplicata::kRevertida);
+        EXPECT_EQ(proprio.fins.front().first, FimDiario::kConfirmada);
+
+        // Put back what the later change did, undo the refused group alone: all as before.
+        if (std::string(caso.nome) == "survivor gone")
+            break;
+        if (std::string(caso.nome) == "row pointing elsewhere")
+            financeiro_.Executa("UPDATE TB_Boletos SET PES_CODIGO = 600 WHERE PES_CODIGO = 999");
+        if (std::string(caso.nome) == "deleted code taken")
+            zirel_.Executa("DELETE FROM TB_Clientes WHERE CLI_CODIGO = 50");
+        if (std::string(caso.nome) == "row gone")
+            break;
+        OpcoesDesfazer so;
+        so.documento = "11144477735";
+        const ResultadoDesfazer resto = Desfazer(r.diario, so);
+        ASSERT_EQ(resto.duplicatas.size(), 1u);
+        EXPECT_EQ(resto.duplicatas.front().estado, EstadoDuplicata::kRevertida)
+            << resto.duplicatas.front().motivo;
+        EXPECT_EQ(Tudo(), original);
+    }
+}
+
+// Without a journal the merge does not start, and says why.
+TEST_F(Diario, SemDiarioNadaEUnificado) {
+    Preenche();
+    const std::string original = Tudo();
+    std::ofstream(pasta_ / "Vardelo") << "a file where the journal folder should be";
+    const Resultado r = unificador_.UnificaIntegrado();
+    EXPECT_EQ(r.fim, Resultado::Fim::SemDiario);
+    ASSERT_EQ(progresso_.mensagens.size(), 1u);
+    EXPECT_NE(progresso_.mensagens.front().find("diários"), std::string::npos)
+        << progresso_.mensagens.front();
+    EXPECT_NE(progresso_.mensagens.front().find("não foi iniciada"), std::string::npos);
+    componentes_.ConfirmaPendentes();
+    EXPECT_EQ(Tudo(), original);
+}
+
+// A journal that fails in the middle of a run keeps the run's work from being committed.
+TEST_F(Diario, DiarioQueFalhaNoMeioNadaEGravado) {
+    struct Falha : vardelo::Diario {
+        int duplicatas = 0;
+        std::filesystem::path Caminho() const override { return {}; }
+        int64_t InicioDuplicata(const DuplicataDiario&) override {
+            if (++duplicatas == 2)
+                throw ErroDiario("disco cheio");
+            return duplicatas;
+        }
+        void Comando(int64_t, int, const std::string&, const std::string&, long) override {}
+        void FimDuplicata(int64_t, const std::string&, const std::string&) override {}
+        void Evento(const std::string&) override {}
+        void Grava() override {
+            if (duplicatas >= 2)
+                throw ErroDiario("disco cheio");
+        }
+        void Fim(const std::string&, const std::string&) override {}
+    };
+    Preenche();
+    const std::string original = Tudo();
+    unificador_.DefineFabricaDiario([](const CabecalhoDiario&) { return std::make_unique<Falha>(); });
+    EXPECT_THROW(unificador_.UnificaIntegrado(), ErroDiario);
+    EXPECT_THROW(componentes_.ConfirmaPendentes(), ErroDiario);
+    EXPECT_EQ(Tudo(), original);
+}
+
+// A run stopped between the phases of its end, as a kill would; the next undo completes the
+// limbo transactions and then undoes what they committed.
+TEST_F(Diario, ParadaNoFimDepoisDesfazVoltaAoOriginal) {
+    Preenche();
+    const std::string original = Tudo();
+    zirel_.Desconecta();
+    financeiro_.Desconecta();
+    for (const char* fase : {"preparadas", "primeira"}) {
+        SCOPED_TRACE(fase);
+        const std::string comando =
+            std::string(VARDELO_PARADA) + " \"" + pasta_.Caminho().string() + "\" " + fase;
+        ASSERT_NE(std::system(comando.c_str()), 0) << "the helper must stop, not finish";
+        std::vector<fs::path> diarios;
+        for (const auto& e : fs::directory_iterator(pasta_ / "Vardelo"))
+            diarios.push_back(e.path());
+        std::sort(diarios.begin(), diarios.end());
+        ASSERT_FALSE(diarios.empty());
+        const ConteudoDiario conteudo = LeDiario(diarios.back());
+        EXPECT_TRUE(conteudo.fins.empty()) << "killed before it could say how the run ended";
+        EXPECT_EQ(conteudo.duplicatas.size(), 3u);
+
+        const ResultadoDesfazer desfeito = Desfazer(diarios.back());
+        EXPECT_FALSE(desfeito.mensagens.empty()) << "the limbo transactions are completed first";
+        EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+        EXPECT_EQ(Tudo(), original);
+        fs::remove_all(pasta_ / "Vardelo");
+    }
+}
+
+} // namespace
+} // namespace vardelo
