@@ -29,14 +29,6 @@ std::string Utf8(const std::filesystem::path& caminho) {
     return std::string(u.begin(), u.end());
 }
 
-const Rotina* RotinaPorNome(const std::string& nome) {
-    for (Sistema s : {Sistema::Integrado, Sistema::Financeiro, Sistema::Quenlo})
-        for (const Rotina* r : RotinasDoPlano(s))
-            if (nome == r->nome)
-                return r;
-    return nullptr;
-}
-
 } // namespace
 
 RelatorioCsv::RelatorioCsv(const std::filesystem::path& arquivo, Sistema sistema,

@@ -8,14 +8,6 @@ namespace vardelo::cli {
 
 namespace {
 
-const Rotina* RotinaPorNome(const std::string& nome) {
-    for (Sistema s : {Sistema::Integrado, Sistema::Financeiro, Sistema::Quenlo})
-        for (const Rotina* r : RotinasDoPlano(s))
-            if (nome == r->nome)
-                return r;
-    return nullptr;
-}
-
 bool EhExclusao(const std::string& rotina) {
     const Rotina* r = RotinaPorNome(rotina);
     return r && r->exclusao;
@@ -26,20 +18,10 @@ std::string RotuloDe(const std::string& rotina, const std::string& tabela) {
     return r ? Relatorio::Rotulo(*r) : tabela;
 }
 
-const char* TextoMotivo(SemFinanceiro motivo) {
-    switch (motivo) {
-    case SemFinanceiro::Nao:
+std::string TextoMotivo(SemFinanceiro motivo) {
+    if (motivo == SemFinanceiro::Nao)
         return "";
-    case SemFinanceiro::SemPessoa:
-        return " - passos financeiros omitidos (sem pessoa)";
-    case SemFinanceiro::MesmaPessoa:
-        return " - passos financeiros omitidos (mesma pessoa do sobrevivente)";
-    case SemFinanceiro::PessoaCompartilhada:
-        return " - passos financeiros omitidos (pessoa ligada a outro cliente)";
-    case SemFinanceiro::SobreviventeAssume:
-        return " - passos financeiros omitidos (o sobrevivente, sem pessoa, passa a usar esta)";
-    }
-    return "";
+    return std::string(" - passos financeiros omitidos (") + MotivoSemFinanceiro(motivo) + ")";
 }
 
 std::string Linhas(long n, const char* participio = nullptr) {

@@ -177,6 +177,15 @@ void LeNomes(Componentes& c, Sistema sistema, Relatorio& relatorio) {
     relatorio.DefineNomes(std::move(clientes), std::move(pessoas));
 }
 
+// The user and password of this run; nothing when the user stopped the password prompt.
+std::optional<Acesso> PedeAcesso(const Opcoes& opcoes) {
+    std::optional<Acesso> acesso =
+        LeAcesso(opcoes, EntradaEhTerminal() ? PerguntaSenha(PerguntaNoTerminal) : PerguntaSenha());
+    if (!acesso)
+        Erro("interrompido antes de conectar.");
+    return acesso;
+}
+
 int Executa(const Opcoes& opcoes) {
     const fs::path pasta =
         opcoes.pasta ? *opcoes.pasta : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
@@ -191,12 +200,9 @@ int Executa(const Opcoes& opcoes) {
         }
     }
 
-    const std::optional<Acesso> acesso =
-        LeAcesso(opcoes, EntradaEhTerminal() ? PerguntaSenha(PerguntaNoTerminal) : PerguntaSenha());
-    if (!acesso) {
-        Erro("interrompido antes de conectar.");
+    const std::optional<Acesso> acesso = PedeAcesso(opcoes);
+    if (!acesso)
         return kInterrompido;
-    }
 
     CarregaBibliotecaCliente();
     if (opcoes.copiaSeguranca) {
@@ -383,12 +389,9 @@ int Executa(const Opcoes& opcoes) {
 
 // --desfazer: undoes a journalled merge, duplicate by duplicate, and lists what it refused.
 int ExecutaDesfazer(const Opcoes& opcoes) {
-    const std::optional<Acesso> acesso =
-        LeAcesso(opcoes, EntradaEhTerminal() ? PerguntaSenha(PerguntaNoTerminal) : PerguntaSenha());
-    if (!acesso) {
-        Erro("interrompido antes de conectar.");
+    const std::optional<Acesso> acesso = PedeAcesso(opcoes);
+    if (!acesso)
         return kInterrompido;
-    }
     CarregaBibliotecaCliente();
     Componentes componentes(acesso->credenciais);
     if (opcoes.simular) {

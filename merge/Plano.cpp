@@ -65,6 +65,30 @@ std::vector<const Rotina*> RotinasDoPlano(Sistema sistema) {
     return rotinas;
 }
 
+const char* MotivoSemFinanceiro(SemFinanceiro motivo) {
+    switch (motivo) {
+    case SemFinanceiro::Nao:
+        return "";
+    case SemFinanceiro::SemPessoa:
+        return "sem pessoa";
+    case SemFinanceiro::MesmaPessoa:
+        return "mesma pessoa do sobrevivente";
+    case SemFinanceiro::PessoaCompartilhada:
+        return "pessoa ligada a outro cliente";
+    case SemFinanceiro::SobreviventeAssume:
+        return "o sobrevivente, sem pessoa, passa a usar esta";
+    }
+    return "";
+}
+
+const Rotina* RotinaPorNome(std::string_view nome) {
+    for (Sistema s : {Sistema::Integrado, Sistema::Financeiro, Sistema::Quenlo})
+        for (const Rotina* r : RotinasDoPlano(s))
+            if (nome == r->nome)
+                return r;
+    return nullptr;
+}
+
 SemFinanceiro DecideFinanceiro(int32_t sobreviventeFinanceiro, int32_t financeiro, int outrosVinculos) {
     if (financeiro == 0)
         return SemFinanceiro::SemPessoa;

@@ -51,6 +51,12 @@ enum class SemFinanceiro {
     SobreviventeAssume,  // the survivor had no person and takes this one
 };
 
+// Why the person stays, in the words of the preview and the journal ("" for Nao).
+const char* MotivoSemFinanceiro(SemFinanceiro motivo);
+
+// The routine of the plans with this name, or null.
+const Rotina* RotinaPorNome(std::string_view nome);
+
 // Decides the financial steps of one duplicate of the integrated run. `outrosVinculos` is
 // the number of clients other than the duplicate that link to its person.
 SemFinanceiro DecideFinanceiro(int32_t sobreviventeFinanceiro, int32_t financeiro, int outrosVinculos);

@@ -74,22 +74,6 @@ private:
     std::vector<Conexao*> marcadas_;
 };
 
-const char* TextoSemFinanceiro(SemFinanceiro motivo) {
-    switch (motivo) {
-    case SemFinanceiro::Nao:
-        return "";
-    case SemFinanceiro::SemPessoa:
-        return "omitidos: sem pessoa";
-    case SemFinanceiro::MesmaPessoa:
-        return "omitidos: mesma pessoa do sobrevivente";
-    case SemFinanceiro::PessoaCompartilhada:
-        return "omitidos: pessoa ligada a outro cliente";
-    case SemFinanceiro::SobreviventeAssume:
-        return "omitidos: o sobrevivente, sem pessoa, passa a usar esta";
-    }
-    return "";
-}
-
 // A name column of the record query's current row; a name is only information.
 std::string Nome(const Consulta& registros, const char* coluna) {
     try {
@@ -493,7 +477,9 @@ void Unificador::MesclaDuplicata(Sistema sistema, Grupo& grupo) {
         d.duplicataFinanceiro = sistema == Sistema::Financeiro ? duplicata : financeiro;
         d.nomeSobrevivente = grupo.nomeSobrevivente;
         d.nomeDuplicata = Nome(registros, sistema == Sistema::Financeiro ? "PES_NOME" : "CLI_NOME");
-        d.passosFinanceiros = integrado ? TextoSemFinanceiro(motivo) : "";
+        d.passosFinanceiros = integrado && motivo != SemFinanceiro::Nao
+                                  ? std::string("omitidos: ") + MotivoSemFinanceiro(motivo)
+                                  : "";
         if (diario->QuerImagens())
             for (size_t i = 0; i < passos.size(); ++i) {
                 const Passo* p = passos[i];
