@@ -161,16 +161,4 @@ const char* TextoAjuda() {
            "Saída: 0 sucesso, 1 falha, 2 uso incorreto, 130 interrompido.\n";
 }
 
-const char* NomeSistema(Sistema sistema) {
-    switch (sistema) {
-    case Sistema::Quenlo:
-        return "quenlo";
-    case Sistema::Financeiro:
-        return "financeiro";
-    case Sistema::Integrado:
-        return "integrado";
-    }
-    return "";
-}
-
 } // namespace vardelo::cli

@@ -37,11 +37,11 @@ Soltas ContaSoltas(Conexao& zirel, Conexao& financeiro) {
         // Table and column names come from the fixed plan, never from outside.
         const std::string referida =
             r->financeiro ? "TB_Pessoas p WHERE p.PES_CODIGO" : "TB_Clientes c WHERE c.CLI_CODIGO";
-        soltas.porTabela.emplace_back(std::string(r->tabela) + "." + r->coluna,
-                                      Conta(conexao, std::string("SELECT CAST(COUNT(*) AS INTEGER) AS N FROM ") + r->tabela +
-                                                         " t WHERE t." + r->coluna +
-                                                         " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " +
-                                                         referida + " = t." + r->coluna + ")"));
+        soltas.porTabela.emplace_back(
+            std::string(r->tabela) + "." + r->coluna,
+            Conta(conexao, std::string("SELECT CAST(COUNT(*) AS INTEGER) AS N FROM ") + r->tabela +
+                               " t WHERE t." + r->coluna + " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " +
+                               referida + " = t." + r->coluna + ")"));
     }
     if (zirel.Aberta() && financeiro.Aberta()) {
         std::unordered_set<int32_t> pessoas;

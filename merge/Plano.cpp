@@ -65,6 +65,18 @@ std::vector<const Rotina*> RotinasDoPlano(Sistema sistema) {
     return rotinas;
 }
 
+const char* NomeSistema(Sistema sistema) {
+    switch (sistema) {
+    case Sistema::Quenlo:
+        return "quenlo";
+    case Sistema::Financeiro:
+        return "financeiro";
+    case Sistema::Integrado:
+        break;
+    }
+    return "integrado";
+}
+
 const char* MotivoSemFinanceiro(SemFinanceiro motivo) {
     switch (motivo) {
     case SemFinanceiro::Nao:

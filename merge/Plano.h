@@ -13,6 +13,9 @@ namespace vardelo {
 // The installed systems the technician picked.
 enum class Sistema { Quenlo, Financeiro, Integrado };
 
+// The choice as the terminal's --sistema names it ("quenlo", "financeiro", "integrado").
+const char* NomeSistema(Sistema sistema);
+
 // A code a step binds.
 enum class Valor {
     Sobrevivente,           // the survivor's code (client code, or person code in the person run)

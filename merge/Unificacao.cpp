@@ -166,18 +166,6 @@ void Componentes::EncerraDiario(const std::string& estado, const std::string& de
     diario.reset();
 }
 
-const char* NomeEscolha(Sistema sistema) {
-    switch (sistema) {
-    case Sistema::Quenlo:
-        return "quenlo";
-    case Sistema::Financeiro:
-        return "financeiro";
-    case Sistema::Integrado:
-        break;
-    }
-    return "integrado";
-}
-
 const char* VersaoPrograma() {
     return VARDELO_VERSAO;
 }
@@ -289,7 +277,7 @@ bool Unificador::CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, 
     const CabecalhoDiario cabecalho{AgoraLocal(),
                                     NomeMaquina(),
                                     VersaoPrograma(),
-                                    NomeEscolha(sistema),
+                                    NomeSistema(sistema),
                                     usaZirel ? c_.DB_Zirel.NomeBanco() : "",
                                     usaFinanceiro ? c_.DB_Financeiro.NomeBanco() : "",
                                     ""};

@@ -88,8 +88,6 @@ struct Resultado {
 // when it cannot.
 using FabricaDiario = std::function<std::unique_ptr<Diario>(const CabecalhoDiario&)>;
 
-// The choice as the journal and the command line name it: quenlo, financeiro, integrado.
-const char* NomeEscolha(Sistema sistema);
 // The program's version.
 const char* VersaoPrograma();
 

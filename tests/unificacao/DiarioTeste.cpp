@@ -107,14 +107,14 @@ TEST_F(Diario, UnificaEDesfazVoltaAoOriginal) {
     const std::string original = Tudo();
     // Each undo gives the next choice the same databases.
     for (const Sistema sistema : {Sistema::Integrado, Sistema::Quenlo, Sistema::Financeiro}) {
-        SCOPED_TRACE(NomeEscolha(sistema));
+        SCOPED_TRACE(NomeSistema(sistema));
         const Resultado r = unificador_.Unifica(sistema);
         ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
         ASSERT_TRUE(fs::is_regular_file(r.diario)) << r.diario;
         ASSERT_NE(Tudo(), original);
 
         const ConteudoDiario conteudo = LeDiario(r.diario);
-        EXPECT_EQ(conteudo.cabecalho.escolha, NomeEscolha(sistema));
+        EXPECT_EQ(conteudo.cabecalho.escolha, NomeSistema(sistema));
         ASSERT_EQ(conteudo.fins.size(), 1u);
         EXPECT_EQ(conteudo.fins.front().first, FimDiario::kConfirmada);
         EXPECT_EQ(conteudo.duplicatas.size(), 3u);
