@@ -6,7 +6,7 @@
 #
 # Use it either sourced:
 #     source scripts/servidor-teste.sh
-#     servidor_teste_iniciar     # exports the VARDELO_TESTE_* variables below and FIREBIRD_LOCK
+#     servidor_teste_iniciar     # exports the VARDELO_TESTE_* variables below, FIREBIRD_LOCK, FIREBIRD
 #     ...
 #     servidor_teste_parar
 # or called:
@@ -24,11 +24,17 @@
 #     VARDELO_TESTE_ESTADO          the run's root folder R (what servidor_teste_parar removes)
 #     FIREBIRD_LOCK                 R/lock, the server's lock folder, shared with the tests'
 #                                   embedded engine so both see each other's locks
+#     FIREBIRD                      R, so the tests' client library reads R/firebird.conf, whose
+#                                   providers leave out Loopback: with the installed configuration
+#                                   a bare file name the embedded engine fails to open is tried
+#                                   again through the server on localhost, the machine's own, and
+#                                   that login attempt alone rewrites its security database
 # Also set, not exported: the array VARDELO_TESTE_PREFIXO, a command prefix under which the tests'
 # client library and embedded engine log to R/log too: exec "${VARDELO_TESTE_PREFIXO[@]}" ctest
 #
 # The root folder R (under the temporary folder) holds:
-#     firebird.conf     RemoteServicePort, RemoteBindAddress = 127.0.0.1, SecurityDatabase
+#     firebird.conf     RemoteServicePort, RemoteBindAddress = 127.0.0.1, SecurityDatabase,
+#                       Providers without Loopback
 #     databases.conf    the installed one with its security.db line naming R/security3.fdb
 #     security3.fdb     a new, empty security database holding only the test login
 #     plugins, intl, lib, UDF, firebird.msg   links to the installed engine
@@ -141,6 +147,9 @@ _vt_montar_raiz() {
         echo "RemoteBindAddress = 127.0.0.1"
         echo "SecurityDatabase = $raiz/security3.fdb"
         echo "UdfAccess = None"
+        echo "# No Loopback provider: a bare file name the embedded engine cannot open fails as it is,"
+        echo "# instead of being tried again through a server on localhost (the machine's own)."
+        echo "Providers = Remote, Engine12"
     } >"$raiz/firebird.conf" || return 1
     if [[ -r $_vt_databases_conf ]] && grep -q '^security\.db *=' "$_vt_databases_conf"; then
         sed -E "s|^security\.db *=.*|security.db = $raiz/security3.fdb|" "$_vt_databases_conf" \
@@ -248,6 +257,8 @@ servidor_teste_iniciar() {
 
     _vt_lock_anterior=${FIREBIRD_LOCK-}
     _vt_lock_havia=${FIREBIRD_LOCK+1}
+    _vt_raiz_anterior=${FIREBIRD-}
+    _vt_raiz_havia=${FIREBIRD+1}
     export VARDELO_TESTE_SERVIDOR=127.0.0.1
     export VARDELO_TESTE_PORTA=$porta
     export VARDELO_TESTE_USUARIO=VARDELO_TESTE
@@ -255,6 +266,7 @@ servidor_teste_iniciar() {
     export VARDELO_TESTE_PASTA_SERVIDOR="$raiz/dados"
     export VARDELO_TESTE_ESTADO="$raiz"
     export FIREBIRD_LOCK="$raiz/lock"
+    export FIREBIRD="$raiz"
     (
         umask 077
         {
@@ -264,7 +276,7 @@ servidor_teste_iniciar() {
                 "$VARDELO_TESTE_USUARIO" "$VARDELO_TESTE_SENHA"
             printf 'export VARDELO_TESTE_PASTA_SERVIDOR=%q\nexport VARDELO_TESTE_ESTADO=%q\n' \
                 "$VARDELO_TESTE_PASTA_SERVIDOR" "$VARDELO_TESTE_ESTADO"
-            printf 'export FIREBIRD_LOCK=%q\n' "$FIREBIRD_LOCK"
+            printf 'export FIREBIRD_LOCK=%q\nexport FIREBIRD=%q\n' "$FIREBIRD_LOCK" "$FIREBIRD"
         } >"$raiz/estado/ambiente"
     )
     # What the tests' client library and embedded engine log belongs in the run's folder too.
@@ -300,6 +312,13 @@ servidor_teste_parar() {
             export FIREBIRD_LOCK="$_vt_lock_anterior"
         else
             unset FIREBIRD_LOCK
+        fi
+    fi
+    if [[ "${FIREBIRD:-}" == "$raiz" ]]; then
+        if [[ -n "${_vt_raiz_havia:-}" ]]; then
+            export FIREBIRD="$_vt_raiz_anterior"
+        else
+            unset FIREBIRD
         fi
     fi
     unset VARDELO_TESTE_SERVIDOR VARDELO_TESTE_PORTA VARDELO_TESTE_USUARIO VARDELO_TESTE_SENHA \
