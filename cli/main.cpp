@@ -186,9 +186,8 @@ std::optional<Acesso> PedeAcesso(const Opcoes& opcoes) {
     return acesso;
 }
 
-int Executa(const Opcoes& opcoes) {
-    const fs::path pasta =
-        opcoes.pasta ? *opcoes.pasta : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
+// True when every settings file the choice needs is there; otherwise says which is missing.
+bool ConfiguracaoPresente(const Opcoes& opcoes, const fs::path& pasta) {
     for (const char* sistema : PastasDoSistema(opcoes.sistema)) {
         const fs::path ini = pasta / sistema / "BaseZirel.ini";
         std::error_code erro;
@@ -196,14 +195,241 @@ int Executa(const Opcoes& opcoes) {
             Erro("Arquivo de configuração não encontrado: " + ini.string());
             Explica({"  O que fazer: confira a pasta da suíte (--pasta); nela deve haver \"" +
                      std::string(sistema) + "/BaseZirel.ini\"."});
+            return false;
+        }
+    }
+    return true;
+}
+
+// One merge or preview from the terminal: run, end the transactions, check, report.
+class Execucao {
+public:
+    Execucao(const Opcoes& opcoes, fs::path pasta, const Acesso& acesso)
+        : opcoes_(opcoes), pasta_(std::move(pasta)), acesso_(acesso), componentes_(acesso.credenciais),
+          relatorio_(opcoes.sistema), painel_(relatorio_, ErroEhTerminal(), InterrupcaoRecebida),
+          unificador_(componentes_, painel_, [this] { return pasta_; }) {
+        if (opcoes_.simular) {
+            // Before anything connects: every close, the connect step's included, rolls back.
+            componentes_.DB_Zirel.DefineAcaoPadrao(AcaoPadrao::Rollback);
+            componentes_.DB_Financeiro.DefineAcaoPadrao(AcaoPadrao::Rollback);
+        }
+        painel_.DefinePrevia(opcoes_.simular);
+        unificador_.DefineConfirmacaoNoFim(!opcoes_.simular);
+        unificador_.DefineGuardaFim([] { return std::make_shared<FimProtegido>(); });
+        // A merge keeps its journal in the suite folder; --relatorio exports it as the run goes
+        // (a preview has no journal, only the export).
+        unificador_.DefineFabricaDiario([this](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
+            std::unique_ptr<Diario> diario;
+            if (!opcoes_.simular)
+                diario = DiarioSqlite::CriaNaPasta(unificador_.PastaDiarios(), cabecalho);
+            if (opcoes_.relatorio)
+                return std::make_unique<RelatorioCsv>(*opcoes_.relatorio, opcoes_.sistema, cabecalho,
+                                                      std::move(diario));
+            return diario;
+        });
+    }
+
+    int Executa() {
+        Roda();
+        EncerraTransacoes();
+        if (fim_ == Fim::SemDiario) {
+            // The run has said why; nothing was changed.
+            componentes_.DesfazPendentes();
             return kFalha;
+        }
+        VerificaDepois();
+        DizOQueFoiGravado();
+        return Relata();
+    }
+
+private:
+    enum class Fim { Concluido, SemConexao, SemDiario, Interrompido, Falhou };
+
+    // The dangling references first (on connections opened by the connect step), then the run.
+    void Roda() {
+        try {
+            if (opcoes_.verificar &&
+                !ConectaParaVerificar(componentes_, opcoes_.sistema, pasta_, painel_, sistemaSemConexao_))
+                return;
+            if (opcoes_.verificar) {
+                antes_ = ContaSoltas(componentes_.DB_Zirel, componentes_.DB_Financeiro);
+                componentes_.DesfazPendentes(); // only read
+                verificado_ = true;
+            }
+            const Resultado resultado = unificador_.Unifica(opcoes_.sistema);
+            fim_ = resultado.fim == Resultado::Fim::Concluido   ? Fim::Concluido
+                   : resultado.fim == Resultado::Fim::SemDiario ? Fim::SemDiario
+                                                                : Fim::SemConexao;
+            if (!resultado.diario.empty())
+                Explica({"Diário da unificação: " + resultado.diario.string()});
+            sistemaSemConexao_ = resultado.sistemaSemConexao;
+            grupos_ = resultado.grupos;
+        } catch (const Interrompido& e) {
+            fim_ = Fim::Interrompido;
+            grupos_ = e.Grupos();
+        } catch (const Abortar&) {
+            fim_ = Fim::Falhou;
+        } catch (const std::exception& e) {
+            fim_ = Fim::Falhou;
+            falha_ = ExplicaFalha(e, relatorio_, opcoes_.sistema, opcoes_.simular);
+        }
+        painel_.ApagaBarra();
+    }
+
+    // A preview keeps nothing and is written out; a stopped or failed merge keeps its whole
+    // duplicates in both databases together, as the program's end would (a second stop waits).
+    void EncerraTransacoes() {
+        gravou_ = fim_ == Fim::Concluido && !opcoes_.simular;
+        if (opcoes_.simular) {
+            // What the merge would leave, read before anything is undone.
+            if (verificado_ && fim_ != Fim::SemConexao)
+                LeSoltasDepois();
+            componentes_.DesfazPendentes();
+            EscrevePrevia();
+            return;
+        }
+        const bool pendente =
+            componentes_.DB_Zirel.TransacaoAtiva() || componentes_.DB_Financeiro.TransacaoAtiva();
+        if ((fim_ == Fim::Interrompido || fim_ == Fim::Falhou) && pendente) {
+            FimProtegido protegido;
+            try {
+                componentes_.ConfirmaPendentes();
+                gravou_ = true;
+            } catch (const std::exception& e) {
+                semGravar_ = TextoDeErro(e.what());
+                status_ = kFalha;
+            }
         }
     }
 
+    void EscrevePrevia() {
+        if (fim_ != Fim::SemConexao) {
+            try {
+                LeNomes(componentes_, opcoes_.sistema, relatorio_);
+            } catch (const std::exception& e) {
+                Erro("não foi possível ler os nomes: " + TextoDeErro(e.what()));
+            }
+        }
+        relatorio_.Escreve(std::cout);
+        if (fim_ == Fim::SemConexao)
+            return;
+        try {
+            Avisos(componentes_, opcoes_.sistema, std::cout);
+        } catch (const std::exception& e) {
+            Erro("não foi possível ler os avisos: " + TextoDeErro(e.what()));
+        }
+        componentes_.DesfazPendentes();
+    }
+
+    void LeSoltasDepois() {
+        try {
+            depois_ = ContaSoltas(componentes_.DB_Zirel, componentes_.DB_Financeiro);
+        } catch (const std::exception& e) {
+            verificado_ = false;
+            Erro("Não foi possível verificar as referências: " + TextoDeErro(e.what()));
+        }
+    }
+
+    // The dangling references after the run, against those before; the merge must add none.
+    void VerificaDepois() {
+        if (!verificado_ || fim_ == Fim::SemConexao)
+            return;
+        if (!opcoes_.simular) {
+            LeSoltasDepois();
+            componentes_.DesfazPendentes(); // only read
+        }
+        if (!opcoes_.simular && depois_.porTabela.empty())
+            return;
+        if (EscreveSoltas(std::cout, antes_, depois_)) {
+            std::cout << (opcoes_.simular ? "ATENÇÃO: a unificação deixaria referências soltas novas.\n"
+                                          : "ATENÇÃO: a unificação deixou referências soltas novas.\n");
+            status_ = kFalha;
+        }
+    }
+
+    // What the databases now hold of this run.
+    void DizOQueFoiGravado() {
+        if (!opcoes_.simular && fim_ != Fim::SemConexao) {
+            if (gravou_ && relatorio_.DuplicatasCompletas() > 0)
+                std::cout << "Gravado nas bases: "
+                          << Contagem(relatorio_.DuplicatasCompletas(), "duplicata", "duplicatas")
+                          << " unificada(s) por inteiro, em "
+                          << Contagem(relatorio_.GruposTocados(), "grupo", "grupos") << ".\n";
+            else
+                std::cout << "Nada foi gravado" << (semGravar_.empty() ? "." : ": " + semGravar_) << "\n";
+        }
+        std::cout.flush();
+    }
+
+    // The last lines and the exit status.
+    int Relata() {
+        switch (fim_) {
+        case Fim::Concluido:
+            if (opcoes_.simular) {
+                std::cout << "\n" << relatorio_.FimDaPrevia() << "\n";
+                EscreveConselhos(std::cout, opcoes_.sistema, pasta_);
+            } else
+                std::cout << painel_.UltimoStatus() << "\n";
+            std::cout.flush();
+            return status_;
+        case Fim::SemConexao:
+            // Under the connect step's message, why the connection it tried failed.
+            Explica(
+                ExplicaConexao(componentes_.DB_Zirel, pasta_ / "Zirel Quenlo" / "BaseZirel.ini", acesso_));
+            Explica(ExplicaConexao(componentes_.DB_Financeiro, pasta_ / "Zirel Financeiro" / "BaseZirel.ini",
+                                   acesso_));
+            return kFalha;
+        case Fim::Interrompido:
+            if (opcoes_.simular)
+                Erro("Simulação interrompida após " + std::to_string(grupos_) +
+                     " grupo(s). Nada foi gravado.");
+            else
+                Erro("Interrompido: " + std::to_string(grupos_) + " grupo(s) unificado(s) por completo (" +
+                     std::to_string(relatorio_.DuplicatasCompletas()) + " duplicata(s)) de " +
+                     std::to_string(painel_.Maximo()) + ". Uma nova execução unifica o restante.");
+            return status_ == kSucesso ? kInterrompido : status_;
+        case Fim::SemDiario:
+            return kFalha;
+        case Fim::Falhou:
+            if (!falha_.empty()) {
+                Erro(falha_.front());
+                Explica({falha_.begin() + 1, falha_.end()});
+            }
+            if (opcoes_.simular)
+                Erro("Simulação: nada foi gravado.");
+            return kFalha;
+        }
+        return status_;
+    }
+
+    const Opcoes& opcoes_;
+    const fs::path pasta_;
+    const Acesso& acesso_;
+    Componentes componentes_;
+    Relatorio relatorio_;
+    Painel painel_;
+    Unificador unificador_;
+
+    Fim fim_ = Fim::SemConexao;
+    std::vector<std::string> falha_; // where the run stopped and why
+    std::string sistemaSemConexao_;
+    int grupos_ = 0;
+    Soltas antes_;
+    Soltas depois_;
+    bool verificado_ = false;
+    bool gravou_ = false;
+    std::string semGravar_;
+    int status_ = kSucesso;
+};
+
+int Executa(const Opcoes& opcoes) {
+    const fs::path pasta =
+        opcoes.pasta ? *opcoes.pasta : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
+    if (!ConfiguracaoPresente(opcoes, pasta))
+        return kFalha;
     const std::optional<Acesso> acesso = PedeAcesso(opcoes);
     if (!acesso)
         return kInterrompido;
-
     CarregaBibliotecaCliente();
     if (opcoes.copiaSeguranca) {
         std::cout << std::flush;
@@ -211,180 +437,7 @@ int Executa(const Opcoes& opcoes) {
                                 std::cerr))
             return kFalha;
     }
-    Componentes componentes(acesso->credenciais);
-    if (opcoes.simular) {
-        // Before anything connects: every close, the connect step's included, rolls back.
-        componentes.DB_Zirel.DefineAcaoPadrao(AcaoPadrao::Rollback);
-        componentes.DB_Financeiro.DefineAcaoPadrao(AcaoPadrao::Rollback);
-    }
-    Relatorio relatorio(opcoes.sistema);
-    Painel painel(relatorio, ErroEhTerminal(), InterrupcaoRecebida);
-    painel.DefinePrevia(opcoes.simular);
-    Unificador unificador(componentes, painel, [pasta] { return pasta; });
-    unificador.DefineConfirmacaoNoFim(!opcoes.simular);
-    unificador.DefineGuardaFim([] { return std::make_shared<FimProtegido>(); });
-    // A merge keeps its journal in the suite folder; --relatorio exports it as the run goes
-    // (a preview has no journal, only the export).
-    unificador.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
-        std::unique_ptr<Diario> diario;
-        if (!opcoes.simular)
-            diario = DiarioSqlite::CriaNaPasta(unificador.PastaDiarios(), cabecalho);
-        if (opcoes.relatorio)
-            return std::make_unique<RelatorioCsv>(*opcoes.relatorio, opcoes.sistema, cabecalho,
-                                                  std::move(diario));
-        return diario;
-    });
-
-    enum class Fim { Concluido, SemConexao, SemDiario, Interrompido, Falhou } fim = Fim::SemConexao;
-    fs::path diario;
-    std::vector<std::string> falha; // where the run stopped and why
-    std::string sistemaSemConexao;
-    int grupos = 0;
-    Soltas antes;
-    bool verificado = false;
-    try {
-        if (!opcoes.verificar ||
-            ConectaParaVerificar(componentes, opcoes.sistema, pasta, painel, sistemaSemConexao)) {
-            if (opcoes.verificar) {
-                antes = ContaSoltas(componentes.DB_Zirel, componentes.DB_Financeiro);
-                componentes.DesfazPendentes(); // only read
-                verificado = true;
-            }
-            const Resultado resultado = unificador.Unifica(opcoes.sistema);
-            fim = resultado.fim == Resultado::Fim::Concluido   ? Fim::Concluido
-                  : resultado.fim == Resultado::Fim::SemDiario ? Fim::SemDiario
-                                                               : Fim::SemConexao;
-            diario = resultado.diario;
-            if (!diario.empty())
-                Explica({"Diário da unificação: " + diario.string()});
-            sistemaSemConexao = resultado.sistemaSemConexao;
-            grupos = resultado.grupos;
-        }
-    } catch (const Interrompido& e) {
-        fim = Fim::Interrompido;
-        grupos = e.Grupos();
-    } catch (const Abortar&) {
-        fim = Fim::Falhou;
-    } catch (const std::exception& e) {
-        fim = Fim::Falhou;
-        falha = ExplicaFalha(e, relatorio, opcoes.sistema, opcoes.simular);
-    }
-    painel.ApagaBarra();
-
-    int status = kSucesso;
-    bool gravou = fim == Fim::Concluido && !opcoes.simular;
-    std::string semGravar;
-    const bool pendente = componentes.DB_Zirel.TransacaoAtiva() || componentes.DB_Financeiro.TransacaoAtiva();
-    Soltas depois;
-    auto verifica = [&] {
-        try {
-            depois = ContaSoltas(componentes.DB_Zirel, componentes.DB_Financeiro);
-        } catch (const std::exception& e) {
-            verificado = false;
-            Erro("Não foi possível verificar as referências: " + TextoDeErro(e.what()));
-        }
-    };
-    if (opcoes.simular) {
-        // What the merge would leave, read before anything is undone; then nothing is kept.
-        if (verificado && fim != Fim::SemConexao)
-            verifica();
-        componentes.DesfazPendentes();
-        if (fim != Fim::SemConexao) {
-            try {
-                LeNomes(componentes, opcoes.sistema, relatorio);
-            } catch (const std::exception& e) {
-                Erro("não foi possível ler os nomes: " + TextoDeErro(e.what()));
-            }
-        }
-        relatorio.Escreve(std::cout);
-        if (fim != Fim::SemConexao) {
-            try {
-                Avisos(componentes, opcoes.sistema, std::cout);
-            } catch (const std::exception& e) {
-                Erro("não foi possível ler os avisos: " + TextoDeErro(e.what()));
-            }
-            componentes.DesfazPendentes();
-        }
-
-    } else if (fim == Fim::Interrompido || fim == Fim::Falhou) {
-        // The whole duplicates done so far are made permanent in both databases together, as
-        // the program's end would; a second stop waits for this.
-        if (pendente) {
-            FimProtegido protegido;
-            try {
-                componentes.ConfirmaPendentes();
-                gravou = true;
-            } catch (const std::exception& e) {
-                semGravar = TextoDeErro(e.what());
-                status = kFalha;
-            }
-        }
-    }
-
-    if (fim == Fim::SemDiario) {
-        // The run has said why; nothing was changed.
-        componentes.DesfazPendentes();
-        return kFalha;
-    }
-    if (!opcoes.simular && verificado && fim != Fim::SemConexao) {
-        verifica();
-        componentes.DesfazPendentes(); // only read
-    }
-    if (verificado && fim != Fim::SemConexao && (opcoes.simular || !depois.porTabela.empty())) {
-        if (EscreveSoltas(std::cout, antes, depois)) {
-            std::cout << (opcoes.simular ? "ATENÇÃO: a unificação deixaria referências soltas novas.\n"
-                                         : "ATENÇÃO: a unificação deixou referências soltas novas.\n");
-            status = kFalha;
-        }
-    }
-
-    if (!opcoes.simular && fim != Fim::SemConexao) {
-        // What the databases now hold of this run.
-        if (gravou && relatorio.DuplicatasCompletas() > 0)
-            std::cout << "Gravado nas bases: "
-                      << Contagem(relatorio.DuplicatasCompletas(), "duplicata", "duplicatas")
-                      << " unificada(s) por inteiro, em "
-                      << Contagem(relatorio.GruposTocados(), "grupo", "grupos") << ".\n";
-        else
-            std::cout << "Nada foi gravado" << (semGravar.empty() ? "." : ": " + semGravar) << "\n";
-    }
-    std::cout.flush();
-
-    switch (fim) {
-    case Fim::Concluido:
-        if (opcoes.simular) {
-            std::cout << "\n" << relatorio.FimDaPrevia() << "\n";
-            EscreveConselhos(std::cout, opcoes.sistema, pasta);
-        } else
-            std::cout << painel.UltimoStatus() << "\n";
-        std::cout.flush();
-        return status;
-    case Fim::SemConexao:
-        // Under the connect step's message, why the connection it tried failed.
-        Explica(ExplicaConexao(componentes.DB_Zirel, pasta / "Zirel Quenlo" / "BaseZirel.ini", *acesso));
-        Explica(
-            ExplicaConexao(componentes.DB_Financeiro, pasta / "Zirel Financeiro" / "BaseZirel.ini", *acesso));
-        return kFalha;
-    case Fim::Interrompido:
-        if (opcoes.simular)
-            Erro("Simulação interrompida após " + std::to_string(grupos) + " grupo(s). Nada foi gravado.");
-        else
-            Erro("Interrompido: " + std::to_string(grupos) + " grupo(s) unificado(s) por completo (" +
-                 std::to_string(relatorio.DuplicatasCompletas()) + " duplicata(s)) de " +
-                 std::to_string(painel.Maximo()) + ". Uma nova execução unifica o restante.");
-        return status == kSucesso ? kInterrompido : status;
-    case Fim::SemDiario:
-        return kFalha;
-    case Fim::Falhou:
-        if (!falha.empty()) {
-            Erro(falha.front());
-            Explica({falha.begin() + 1, falha.end()});
-        }
-        if (opcoes.simular)
-            Erro("Simulação: nada foi gravado.");
-        return kFalha;
-    }
-    return status;
+    return Execucao(opcoes, pasta, *acesso).Executa();
 }
 
 // --desfazer: undoes a journalled merge, duplicate by duplicate, and lists what it refused.
