@@ -20,9 +20,10 @@ struct Opcoes {
     std::optional<std::filesystem::path> relatorio;
     std::optional<std::string> usuario;                // the database user; default ISC_USER, else SYSDBA
     std::optional<std::filesystem::path> senhaArquivo; // the password is the file's first line
-    std::optional<std::string> copiaSeguranca;     // back up the databases here first
-    std::optional<std::filesystem::path> desfazer; // undo the merge of this journal
-    std::optional<std::string> documento;          // undo only this document's duplicates
+    std::optional<std::string> copiaSeguranca;         // back up the databases here first
+    std::optional<std::filesystem::path> desfazer;     // undo the merge of this journal
+    std::optional<std::string> documento;              // undo only this document's duplicates
+    bool protocoloPorComando = false;                  // each statement on its own, as the window sends them
     bool ajuda = false;
 };
 
