@@ -468,11 +468,11 @@ Resultado Unificador::Unifica(Sistema sistema) {
             }
         }
         ++resultado.grupos;
-        progresso_.DefinePosicao(progresso_.Posicao() + 1);
+        Tarefa fim;
+        fim.fimGrupo = true;
         // The next group's number; after the last group, the last one again.
-        progresso_.DefineStatus("Unificando clientes com CNPJ: " +
-                                documentos[std::min(i + 1, documentos.size() - 1)]);
-        progresso_.ProcessaEventos();
+        fim.documento = documentos[std::min(i + 1, documentos.size() - 1)];
+        Envia(sistema, std::move(fim));
         if (i + 1 < documentos.size() && progresso_.InterrupcaoPedida()) {
             ExecutaLote(sistema);
             throw Interrompido(resultado.grupos);
@@ -547,6 +547,12 @@ Unificador::Tarefa Unificador::Decide(Sistema sistema, Grupo& grupo, const Linha
 }
 
 void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* contagens) {
+    if (t.fimGrupo) {
+        progresso_.DefinePosicao(progresso_.Posicao() + 1);
+        progresso_.DefineStatus("Unificando clientes com CNPJ: " + t.documento);
+        progresso_.ProcessaEventos();
+        return;
+    }
     if (t.inicioGrupo)
         progresso_.InicioGrupo(t.documento, t.sobrevivente, t.financeiroInicial);
     if (!t.duplicata)

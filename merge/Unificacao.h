@@ -143,10 +143,11 @@ private:
         int32_t financeiro = 0; // the client's person (integrated run)
         std::string nome;
     };
-    // What is sent for one duplicate, decided on the client before anything runs (or a group
-    // without duplicates, only to be told to the front end).
+    // What is sent for one duplicate, decided on the client before anything runs (or the start
+    // or end of a group, only to be told to the front end in its place).
     struct Tarefa {
         bool inicioGrupo = false; // the front end is told of the group first
+        bool fimGrupo = false;    // only the end of a group (documento: the next group's)
         bool duplicata = false;
         std::string documento;
         int32_t sobrevivente = 0;
