@@ -6,9 +6,19 @@ namespace vardelo::cli {
 
 namespace {
 
-const std::vector<std::string> kOpcoes{"--sistema", "--pasta",           "--simular",         "--relatorio",
-                                       "--usuario", "--senha-arquivo",   "--sem-verificacao", "--help",
-                                       "--version", "--copia-seguranca", "--desfazer",        "--documento"};
+const std::vector<std::string> kOpcoes{"--sistema",
+                                       "--pasta",
+                                       "--simular",
+                                       "--relatorio",
+                                       "--usuario",
+                                       "--senha-arquivo",
+                                       "--sem-verificacao",
+                                       "--help",
+                                       "--version",
+                                       "--copia-seguranca",
+                                       "--desfazer",
+                                       "--documento",
+                                       "--protocolo-por-comando"};
 
 // "; você quis dizer X?" when a known word is close to the typed one.
 std::string Sugere(const std::string& digitado, const std::vector<std::string>& conhecidas) {
@@ -56,6 +66,9 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
         } else if (nome == "--simular") {
             semValor();
             opcoes.simular = true;
+        } else if (nome == "--protocolo-por-comando") {
+            semValor();
+            opcoes.protocoloPorComando = true;
         } else if (nome == "--sem-verificacao") {
             semValor();
             opcoes.verificar = false;
@@ -142,6 +155,8 @@ const char* TextoAjuda() {
            "  --usuario USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA)\n"
            "  --senha-arquivo ARQ    lê a senha do banco da primeira linha de ARQ\n"
            "  --sem-verificacao      não conta as referências soltas antes e depois\n"
+           "  --protocolo-por-comando  envia cada comando sozinho, como a janela (mais idas e\n"
+           "                         voltas ao servidor; padrão: vários clientes por bloco)\n"
            "  --help                 mostra este texto\n"
            "  --version              mostra a versão\n"
            "\n"

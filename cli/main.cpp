@@ -19,6 +19,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -33,6 +34,19 @@ using namespace vardelo;
 using namespace vardelo::cli;
 
 namespace {
+
+// Duplicates per batch of the block engine. A block also stops at 250 statements per database,
+// which is what limits it in the integrated run. VARDELO_LOTE changes it (tests set it small, so
+// that a batch ends inside a group).
+int DuplicatasPorLote() {
+    if (const char* valor = std::getenv("VARDELO_LOTE")) {
+        char* fim = nullptr;
+        const long n = std::strtol(valor, &fim, 10);
+        if (fim != valor && *fim == '\0' && n > 0 && n < 100000)
+            return static_cast<int>(n);
+    }
+    return 100;
+}
 
 constexpr int kSucesso = 0;
 constexpr int kFalha = 1;
@@ -215,6 +229,7 @@ public:
         }
         painel_.DefinePrevia(opcoes_.simular);
         unificador_.DefineConfirmacaoNoFim(!opcoes_.simular);
+        unificador_.DefineLote(opcoes_.protocoloPorComando ? 0 : DuplicatasPorLote());
         unificador_.DefineGuardaFim([] { return std::make_shared<FimProtegido>(); });
         // A merge keeps its journal in the suite folder; --relatorio exports it as the run goes
         // (a preview has no journal, only the export).

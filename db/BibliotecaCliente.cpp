@@ -91,6 +91,7 @@ std::shared_ptr<BibliotecaCliente> BibliotecaCliente::Carrega(const std::string&
     Liga(h, f.dsql_describe, "isc_dsql_describe");
     Liga(h, f.dsql_describe_bind, "isc_dsql_describe_bind");
     Liga(h, f.dsql_execute, "isc_dsql_execute");
+    Liga(h, f.dsql_execute2, "isc_dsql_execute2");
     Liga(h, f.dsql_fetch, "isc_dsql_fetch");
     Liga(h, f.dsql_free_statement, "isc_dsql_free_statement");
     Liga(h, f.dsql_execute_immediate, "isc_dsql_execute_immediate");

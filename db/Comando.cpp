@@ -92,6 +92,15 @@ void Comando::Executa(isc_tr_handle* transacao) {
     cursorAberto_ = saida_.Quantidade() > 0;
 }
 
+void Comando::ExecutaComSaida(isc_tr_handle* transacao) {
+    FechaCursor();
+    ISC_STATUS_ARRAY status{};
+    XSQLDA* in = entrada_.Quantidade() > 0 ? entrada_.Ptr() : nullptr;
+    XSQLDA* out = saida_.Quantidade() > 0 ? saida_.Ptr() : nullptr;
+    Fb().dsql_execute2(status, transacao, handle_.get(), dialeto_, in, out);
+    Verifica(status);
+}
+
 bool Comando::Busca() {
     ISC_STATUS_ARRAY status{};
     const ISC_STATUS r = Fb().dsql_fetch(status, handle_.get(), dialeto_, saida_.Ptr());

@@ -34,6 +34,9 @@ public:
     void DescreveEntrada();
     // Executes with the values of Entrada() (when it has variables); raises ErroBanco.
     void Executa(isc_tr_handle* transacao);
+    // Executes a statement that returns one row (EXECUTE BLOCK without SUSPEND, EXECUTE
+    // PROCEDURE) and reads that row into Saida() in the same call; raises ErroBanco.
+    void ExecutaComSaida(isc_tr_handle* transacao);
     // Reads the next row into Saida(); false past the last row; raises ErroBanco.
     bool Busca();
     // Closes an open cursor, keeping the prepared statement; failures are ignored.

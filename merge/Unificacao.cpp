@@ -1,5 +1,6 @@
 #include "Unificacao.h"
 
+#include "Comando.h"
 #include "ConectaBase.h"
 #include "Consultas.h"
 #include "DiarioSqlite.h"
@@ -7,7 +8,9 @@
 #include "Rotinas.h"
 
 #include <chrono>
+#include <cstring>
 #include <random>
+#include <string_view>
 
 namespace vardelo {
 
@@ -16,6 +19,10 @@ namespace {
 constexpr const char* kPastaQuenlo = "Zirel Quenlo";
 constexpr const char* kPastaFinanceiro = "Zirel Financeiro";
 constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
+constexpr const char* kSavepointLote = "VARDELO_LOTE";
+// Statements in one EXECUTE BLOCK: each DML statement is one of the request's 255 contexts,
+// and 250 of the longest routine keep the text far under the 64 KB a prepare takes.
+constexpr int kComandosPorBloco = 250;
 
 // A name for one run, unique enough to tell its two-phase records from any other run's.
 std::string NovaExecucao() {
@@ -29,7 +36,7 @@ std::string NovaExecucao() {
 // done, rolled back to when a statement is refused.
 class Unidade {
 public:
-    Unidade(Componentes& c, bool zirel, bool financeiro) : c_(c) {
+    Unidade(Componentes& c, bool zirel, bool financeiro, const char* nome = kSavepoint) : c_(c), nome_(nome) {
         if (zirel)
             Marca(c_.DB_Zirel);
         if (financeiro)
@@ -38,7 +45,7 @@ public:
 
     void Libera() {
         for (Conexao* conexao : marcadas_)
-            conexao->ExecutaImediato(std::string("RELEASE SAVEPOINT ") + kSavepoint + " ONLY");
+            conexao->ExecutaImediato(std::string("RELEASE SAVEPOINT ") + nome_ + " ONLY");
     }
 
     // Undoes the duplicate on every side. When that cannot be done, or when one side of
@@ -49,7 +56,7 @@ public:
         for (Conexao* conexao : marcadas_) {
             try {
                 if (conexao->TransacaoAtiva())
-                    conexao->ExecutaImediato(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+                    conexao->ExecutaImediato(std::string("ROLLBACK TO SAVEPOINT ") + nome_);
                 else
                     inteiro = false;
             } catch (...) {
@@ -66,11 +73,12 @@ public:
 
 private:
     void Marca(Conexao& conexao) {
-        conexao.ExecutaImediato(std::string("SAVEPOINT ") + kSavepoint);
+        conexao.ExecutaImediato(std::string("SAVEPOINT ") + nome_);
         marcadas_.push_back(&conexao);
     }
 
     Componentes& c_;
+    const char* nome_;
     std::vector<Conexao*> marcadas_;
 };
 
@@ -373,36 +381,76 @@ Resultado Unificador::Unifica(Sistema sistema) {
     if (sistema == Sistema::Integrado)
         LeVinculos();
     progresso_.DefineMaximo(static_cast<int>(documentos.size()));
-    for (size_t i = 0; i < documentos.size(); ++i) {
+    loteTarefas_.clear();
+    escritas_.clear();
+    interrompido_ = false;
+    struct Preparados { // prepared blocks go with the run: the next may use other connections
+        Unificador& u;
+        ~Preparados() {
+            u.loteTarefas_.clear();
+            u.preparados_[0].clear();
+            u.preparados_[1].clear();
+        }
+    } preparados{*this};
+    const std::string colunaNome = pessoas ? "PES_NOME" : "CLI_NOME";
+    auto leGrupo = [&](const std::string& documento) {
+        std::vector<Linha> linhas;
         registros.Close();
-        registros.DefineParametro("cnpj", documentos[i]);
+        registros.DefineParametro("cnpj", documento);
         registros.Open();
-        if (registros.TemLinhas()) {
-            registros.First();
+        if (registros.TemLinhas())
+            for (registros.First(); !registros.Eof(); registros.Next())
+                linhas.push_back(
+                    {registros.Codigo(colunaCodigo),
+                     sistema == Sistema::Integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0,
+                     Nome(registros, colunaNome.c_str())});
+        return linhas;
+    };
+    for (size_t i = 0; i < documentos.size(); ++i) {
+        std::vector<Linha> linhas = leGrupo(documentos[i]);
+        if (LoteAfetaGrupo(sistema, linhas)) {
+            // An earlier duplicate still waiting may change these rows: read them after it ran.
+            ExecutaLote(sistema);
+            linhas = leGrupo(documentos[i]);
+        }
+        if (!linhas.empty()) {
             Grupo grupo;
             grupo.documento = documentos[i];
-            grupo.nomeSobrevivente = Nome(registros, pessoas ? "PES_NOME" : "CLI_NOME");
-            grupo.sobrevivente = registros.Codigo(colunaCodigo);
-            grupo.sobreviventeFinanceiro =
-                sistema == Sistema::Integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0;
-            progresso_.InicioGrupo(documentos[i], grupo.sobrevivente, grupo.sobreviventeFinanceiro);
-            registros.Next();
-            while (!registros.Eof()) {
-                MesclaDuplicata(sistema, grupo);
-                if (progresso_.InterrupcaoPedida())
+            grupo.nomeSobrevivente = linhas[0].nome;
+            grupo.sobrevivente = linhas[0].codigo;
+            grupo.sobreviventeFinanceiro = linhas[0].financeiro;
+            if (linhas.size() == 1) {
+                Tarefa inicio;
+                inicio.inicioGrupo = true;
+                inicio.documento = grupo.documento;
+                inicio.sobrevivente = grupo.sobrevivente;
+                inicio.financeiroInicial = grupo.sobreviventeFinanceiro;
+                Envia(sistema, std::move(inicio));
+            }
+            for (size_t k = 1; k < linhas.size(); ++k) {
+                Tarefa t = Decide(sistema, grupo, linhas[k]);
+                t.inicioGrupo = k == 1;
+                t.financeiroInicial = linhas[0].financeiro;
+                Envia(sistema, std::move(t));
+                if (interrompido_) {
+                    // Whatever waits is sent: every duplicate decided so far is merged whole.
+                    ExecutaLote(sistema);
                     throw Interrompido(resultado.grupos);
-                registros.Next();
+                }
             }
         }
         ++resultado.grupos;
-        progresso_.DefinePosicao(progresso_.Posicao() + 1);
+        Tarefa fim;
+        fim.fimGrupo = true;
         // The next group's number; after the last group, the last one again.
-        progresso_.DefineStatus("Unificando clientes com CNPJ: " +
-                                documentos[std::min(i + 1, documentos.size() - 1)]);
-        progresso_.ProcessaEventos();
-        if (i + 1 < documentos.size() && progresso_.InterrupcaoPedida())
+        fim.documento = documentos[std::min(i + 1, documentos.size() - 1)];
+        Envia(sistema, std::move(fim));
+        if (i + 1 < documentos.size() && progresso_.InterrupcaoPedida()) {
+            ExecutaLote(sistema);
             throw Interrompido(resultado.grupos);
+        }
     }
+    ExecutaLote(sistema);
     if (confirmarNoFim_) {
         // A finished run is made permanent before it is reported as done.
         ConfirmaUsadas(usaZirel, usaFinanceiro);
@@ -414,79 +462,120 @@ Resultado Unificador::Unifica(Sistema sistema) {
     return resultado;
 }
 
-void Unificador::MesclaDuplicata(Sistema sistema, Grupo& grupo) {
-    Consulta& registros = sistema == Sistema::Financeiro ? *c_.Q_Pessoas : *c_.Q_Clientes;
+Unificador::Tarefa Unificador::Decide(Sistema sistema, Grupo& grupo, const Linha& linha) {
     const bool integrado = sistema == Sistema::Integrado;
-    const int32_t duplicata = registros.Codigo(sistema == Sistema::Financeiro ? "PES_CODIGO" : "CLI_CODIGO");
-    const int32_t financeiro = integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0;
-    SemFinanceiro motivo = SemFinanceiro::SemPessoa;
+    Tarefa t;
+    t.duplicata = true;
+    t.documento = grupo.documento;
+    t.sobrevivente = grupo.sobrevivente;
+    t.sobreviventeFinanceiro = grupo.sobreviventeFinanceiro;
+    t.nomeSobrevivente = grupo.nomeSobrevivente;
+    t.codigo = linha.codigo;
+    t.financeiro = linha.financeiro;
+    t.nome = linha.nome;
+    t.motivo = SemFinanceiro::SemPessoa;
     if (integrado) {
-        const auto compartilhada = vinculosCompartilhados_.find(financeiro);
+        const auto compartilhada = vinculosCompartilhados_.find(t.financeiro);
         // The duplicate itself links to its person; the others are the rest of the count.
         const int outros = compartilhada == vinculosCompartilhados_.end() ? 0 : compartilhada->second - 1;
-        motivo = DecideFinanceiro(grupo.sobreviventeFinanceiro, financeiro, outros);
-    }
-
-    std::vector<const Passo*> passos;
-    bool zirel = false;
-    bool fin = false;
-    for (const Passo& p : Plano(sistema)) {
-        if (!Aplica(p.condicao, motivo, comSistemaClientes_))
-            continue;
-        passos.push_back(&p);
-        (p.rotina->financeiro ? fin : zirel) = true;
+        t.motivo = DecideFinanceiro(grupo.sobreviventeFinanceiro, t.financeiro, outros);
     }
     auto valor = [&](Valor v) {
         switch (v) {
         case Valor::Sobrevivente:
-            return grupo.sobrevivente;
+            return t.sobrevivente;
         case Valor::Duplicata:
-            return duplicata;
+            return t.codigo;
         case Valor::SobreviventeFinanceiro:
-            return grupo.sobreviventeFinanceiro;
+            return t.sobreviventeFinanceiro;
         case Valor::DuplicataFinanceiro:
-            return financeiro;
+            return t.financeiro;
         }
         return 0;
     };
+    for (const Passo& p : Plano(sistema)) {
+        if (!Aplica(p.condicao, t.motivo, comSistemaClientes_))
+            continue;
+        t.passos.push_back(&p);
+        t.valores.emplace_back(valor(p.primeiro), valor(p.segundo));
+        (p.rotina->financeiro ? t.fin : t.zirel) = true;
+    }
 
-    progresso_.InicioDuplicata(duplicata, sistema == Sistema::Financeiro ? duplicata : financeiro,
-                               integrado ? motivo : SemFinanceiro::Nao);
+    // What the merged duplicate leaves for the next ones: a refused duplicate ends the run.
+    if (!integrado)
+        return t;
+    if (t.motivo == SemFinanceiro::SobreviventeAssume) {
+        // From here on the survivor's person is this one; its link count is unchanged (the
+        // survivor replaces the deleted duplicate).
+        grupo.sobreviventeFinanceiro = t.financeiro;
+        return t;
+    }
+    if (auto it = vinculosCompartilhados_.find(t.financeiro); it != vinculosCompartilhados_.end()) {
+        // The duplicate's row is gone, and with it one link to its person.
+        if (--it->second < 2)
+            vinculosCompartilhados_.erase(it);
+    }
+    return t;
+}
+
+void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* contagens) {
+    if (t.fimGrupo) {
+        progresso_.DefinePosicao(progresso_.Posicao() + 1);
+        progresso_.DefineStatus("Unificando clientes com CNPJ: " + t.documento);
+        progresso_.ProcessaEventos();
+        return;
+    }
+    if (t.inicioGrupo)
+        progresso_.InicioGrupo(t.documento, t.sobrevivente, t.financeiroInicial);
+    if (!t.duplicata)
+        return;
+    const bool integrado = sistema == Sistema::Integrado;
+    const bool pessoas = sistema == Sistema::Financeiro;
+    progresso_.InicioDuplicata(t.codigo, pessoas ? t.codigo : t.financeiro,
+                               integrado ? t.motivo : SemFinanceiro::Nao);
     // The journal holds the duplicate, and every row its statements will delete or change,
     // before the first of them runs.
     int64_t noDiario = 0;
     if (const std::shared_ptr<Diario> diario = c_.diario) {
         DuplicataDiario d;
-        d.documento = grupo.documento;
-        d.sobrevivente = grupo.sobrevivente;
-        d.duplicata = duplicata;
-        d.sobreviventeFinanceiro =
-            sistema == Sistema::Financeiro ? grupo.sobrevivente : grupo.sobreviventeFinanceiro;
-        d.duplicataFinanceiro = sistema == Sistema::Financeiro ? duplicata : financeiro;
-        d.nomeSobrevivente = grupo.nomeSobrevivente;
-        d.nomeDuplicata = Nome(registros, sistema == Sistema::Financeiro ? "PES_NOME" : "CLI_NOME");
-        d.passosFinanceiros = integrado && motivo != SemFinanceiro::Nao
-                                  ? std::string("omitidos: ") + MotivoSemFinanceiro(motivo)
+        d.documento = t.documento;
+        d.sobrevivente = t.sobrevivente;
+        d.duplicata = t.codigo;
+        d.sobreviventeFinanceiro = pessoas ? t.sobrevivente : t.sobreviventeFinanceiro;
+        d.duplicataFinanceiro = pessoas ? t.codigo : t.financeiro;
+        d.nomeSobrevivente = t.nomeSobrevivente;
+        d.nomeDuplicata = t.nome;
+        d.passosFinanceiros = integrado && t.motivo != SemFinanceiro::Nao
+                                  ? std::string("omitidos: ") + MotivoSemFinanceiro(t.motivo)
                                   : "";
-        if (diario->QuerImagens())
-            for (size_t i = 0; i < passos.size(); ++i) {
-                const Passo* p = passos[i];
-                for (LinhaImagem& l :
-                     leitor_.Le(*p->rotina, static_cast<int>(i + 1), valor(p->primeiro), valor(p->segundo)))
-                    d.linhas.push_back(std::move(l));
-            }
+        if (contagens)
+            d.linhas = std::move(t.imagens); // read before the batch ran
+        else if (diario->QuerImagens())
+            d.linhas = LeImagens(t);
         noDiario = diario->InicioDuplicata(d);
     }
-    Unidade unidade(c_, zirel, fin);
-    try {
-        for (size_t i = 0; i < passos.size(); ++i) {
-            const Passo* p = passos[i];
-            Conexao& conexao = p->rotina->financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
-            const long linhas = ExecutaRotina(conexao, *p->rotina, valor(p->primeiro), valor(p->segundo));
+    if (contagens) {
+        // The batch has run: its counts are told as the statements' own would be.
+        for (size_t i = 0; i < t.passos.size(); ++i) {
+            const Rotina& r = *t.passos[i]->rotina;
             if (c_.diario)
-                c_.diario->Comando(noDiario, static_cast<int>(i + 1), p->rotina->nome, p->rotina->tabela,
-                                   linhas);
-            progresso_.ComandoExecutado(p->rotina->nome, p->rotina->tabela, linhas);
+                c_.diario->Comando(noDiario, static_cast<int>(i + 1), r.nome, r.tabela, (*contagens)[i]);
+            progresso_.ComandoExecutado(r.nome, r.tabela, (*contagens)[i]);
+        }
+        if (c_.diario)
+            c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
+        interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
+        return;
+    }
+    Unidade unidade(c_, t.zirel, t.fin);
+    try {
+        for (size_t i = 0; i < t.passos.size(); ++i) {
+            const Rotina& r = *t.passos[i]->rotina;
+            Conexao& conexao = r.financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
+            const long linhas = ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second);
+            if (c_.diario)
+                c_.diario->Comando(noDiario, static_cast<int>(i + 1), r.nome, r.tabela, linhas);
+            progresso_.ComandoExecutado(r.nome, r.tabela, linhas);
         }
         unidade.Libera();
         if (c_.diario)
@@ -510,20 +599,223 @@ void Unificador::MesclaDuplicata(Sistema sistema, Grupo& grupo) {
         progresso_.DuplicataDesfeita();
         throw;
     }
+    interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
+}
 
-    if (!integrado)
-        return;
-    if (motivo == SemFinanceiro::SobreviventeAssume) {
-        // From here on the survivor's person is this one; its link count is unchanged (the
-        // survivor replaces the deleted duplicate).
-        grupo.sobreviventeFinanceiro = financeiro;
+std::vector<LinhaImagem> Unificador::LeImagens(const Tarefa& t) {
+    std::vector<LinhaImagem> linhas;
+    for (size_t i = 0; i < t.passos.size(); ++i)
+        for (LinhaImagem& l : leitor_.Le(*t.passos[i]->rotina, static_cast<int>(i + 1), t.valores[i].first,
+                                         t.valores[i].second))
+            linhas.push_back(std::move(l));
+    return linhas;
+}
+
+namespace {
+
+// The codes a statement matches and writes, each with its kind: 'C' a client code, 'P' a person
+// code (the clients' link to their person is one too).
+char Dominio(const char* coluna) {
+    return std::string_view(coluna) == "cli_codigo" ? 'C' : 'P';
+}
+
+} // namespace
+
+void Unificador::Chaves(Sistema sistema, const Tarefa& t, std::set<std::pair<char, int32_t>>& lidas,
+                        std::set<std::pair<char, int32_t>>* escritas) const {
+    auto poe = [](std::set<std::pair<char, int32_t>>& s, char d, int32_t v) {
+        if (v != 0 || d == 'C')
+            s.emplace(d, v);
+    };
+    const char propria = sistema == Sistema::Financeiro ? 'P' : 'C';
+    poe(lidas, propria, t.codigo);
+    if (escritas)
+        poe(*escritas, propria, t.codigo);
+    if (sistema == Sistema::Integrado) {
+        poe(lidas, 'P', t.financeiro);
+        if (escritas)
+            poe(*escritas, 'P', t.financeiro);
+    }
+    for (size_t i = 0; i < t.passos.size(); ++i) {
+        const Rotina& r = *t.passos[i]->rotina;
+        const auto [primeiro, segundo] = t.valores[i];
+        const int32_t casa = r.exclusao ? primeiro : segundo;
+        poe(lidas, Dominio(r.coluna), casa);
+        if (!escritas)
+            continue;
+        poe(*escritas, Dominio(r.coluna), casa);
+        if (!r.exclusao)
+            poe(*escritas, &r == &kAssumePessoa ? 'P' : Dominio(r.coluna), primeiro);
+    }
+}
+
+bool Unificador::LoteAfetaGrupo(Sistema sistema, const std::vector<Linha>& linhas) const {
+    for (const Linha& l : linhas) {
+        if (escritas_.count({sistema == Sistema::Financeiro ? 'P' : 'C', l.codigo}))
+            return true;
+        if (l.financeiro != 0 && escritas_.count({'P', l.financeiro}))
+            return true;
+    }
+    return false;
+}
+
+void Unificador::Envia(Sistema sistema, Tarefa t) {
+    if (lote_ <= 0) {
+        Executa(sistema, t, nullptr);
         return;
     }
-    if (auto it = vinculosCompartilhados_.find(financeiro); it != vinculosCompartilhados_.end()) {
-        // The duplicate's row is gone, and with it one link to its person.
-        if (--it->second < 2)
-            vinculosCompartilhados_.erase(it);
+    if (t.duplicata) {
+        std::set<std::pair<char, int32_t>> lidas;
+        Chaves(sistema, t, lidas, nullptr);
+        bool afetada = false;
+        for (const auto& chave : lidas)
+            afetada = afetada || escritas_.count(chave) > 0;
+        int comandos[2] = {0, 0};
+        for (const Passo* p : t.passos)
+            ++comandos[p->rotina->financeiro ? 1 : 0];
+        // A duplicate whose rows an earlier one changes reads them (its journal's images)
+        // only after that one ran; a block holds a bounded number of statements.
+        if (afetada || comandosLote_[0] + comandos[0] > kComandosPorBloco ||
+            comandosLote_[1] + comandos[1] > kComandosPorBloco)
+            ExecutaLote(sistema);
+        Chaves(sistema, t, lidas, &escritas_);
+        comandosLote_[0] += comandos[0];
+        comandosLote_[1] += comandos[1];
+        ++duplicatasLote_;
     }
+    loteTarefas_.push_back(std::move(t));
+    if (duplicatasLote_ >= lote_)
+        ExecutaLote(sistema);
+}
+
+void Unificador::ExecutaLote(Sistema sistema) {
+    std::vector<Tarefa> tarefas = std::move(loteTarefas_);
+    loteTarefas_.clear();
+    escritas_.clear();
+    comandosLote_[0] = comandosLote_[1] = 0;
+    duplicatasLote_ = 0;
+    if (tarefas.empty())
+        return;
+    bool zirel = false, fin = false;
+    for (const Tarefa& t : tarefas) {
+        zirel = zirel || t.zirel;
+        fin = fin || t.fin;
+    }
+    if (!zirel && !fin) {
+        for (Tarefa& t : tarefas)
+            Executa(sistema, t, nullptr);
+        return;
+    }
+    // Every before-image is read before any statement of the batch runs: no duplicate of the
+    // batch changes rows another one reads (Envia closes a batch before such a duplicate).
+    if (c_.diario && c_.diario->QuerImagens())
+        for (Tarefa& t : tarefas)
+            if (t.duplicata)
+                t.imagens = LeImagens(t);
+
+    std::vector<std::vector<long>> contagens(tarefas.size());
+    Unidade lote(c_, zirel, fin, kSavepointLote);
+    try {
+        // The financial database first, as each duplicate's own statements would be undone
+        // there when the client database refuses one.
+        for (const bool financeiro : {true, false}) {
+            std::vector<const Rotina*> rotinas;
+            std::vector<int32_t> valores;
+            for (const Tarefa& t : tarefas)
+                for (size_t i = 0; i < t.passos.size(); ++i)
+                    if (t.passos[i]->rotina->financeiro == financeiro) {
+                        rotinas.push_back(t.passos[i]->rotina);
+                        valores.push_back(t.valores[i].first);
+                        if (t.passos[i]->rotina->parametros[1])
+                            valores.push_back(t.valores[i].second);
+                    }
+            if (rotinas.empty())
+                continue;
+            const std::vector<long> n = ExecutaBloco(financeiro, rotinas, valores);
+            size_t k = 0;
+            for (size_t j = 0; j < tarefas.size(); ++j) {
+                contagens[j].resize(tarefas[j].passos.size());
+                for (size_t i = 0; i < tarefas[j].passos.size(); ++i)
+                    if (tarefas[j].passos[i]->rotina->financeiro == financeiro)
+                        contagens[j][i] = n[k++];
+            }
+        }
+        lote.Libera();
+    } catch (...) {
+        lote.Desfaz();
+        if ((zirel && !c_.DB_Zirel.TransacaoAtiva()) || (fin && !c_.DB_Financeiro.TransacaoAtiva()))
+            throw; // the whole pending work is gone: nothing to run again
+        // The batch is undone on both sides: its duplicates run again one statement at a time,
+        // which stops at the refused one with that statement's own message.
+        for (Tarefa& t : tarefas) {
+            t.imagens.clear();
+            Executa(sistema, t, nullptr);
+        }
+        return;
+    }
+    for (size_t j = 0; j < tarefas.size(); ++j)
+        Executa(sistema, tarefas[j], &contagens[j]);
+}
+
+std::vector<long> Unificador::ExecutaBloco(bool financeiro, const std::vector<const Rotina*>& rotinas,
+                                           const std::vector<int32_t>& valores) {
+    // One block per batch shape: the statements in order, every code a bound INTEGER, every
+    // statement's row count an output of the block's single row.
+    std::string parametros, saidas, corpo;
+    int p = 0;
+    for (size_t i = 0; i < rotinas.size(); ++i) {
+        std::string sql = rotinas[i]->sql;
+        for (const char* nome : rotinas[i]->parametros) {
+            if (!nome)
+                continue;
+            const std::string marca = std::string(":") + nome, nova = ":p" + std::to_string(p);
+            for (size_t pos = sql.find(marca); pos != std::string::npos;
+                 pos = sql.find(marca, pos + nova.size()))
+                sql.replace(pos, marca.size(), nova);
+            parametros += (p ? ", p" : "p") + std::to_string(p) + " INTEGER = ?";
+            ++p;
+        }
+        saidas += (i ? ", n" : "n") + std::to_string(i) + " INTEGER";
+        corpo += "  " + sql + ";\n  n" + std::to_string(i) + " = ROW_COUNT;\n";
+    }
+    const std::string texto =
+        "EXECUTE BLOCK (" + parametros + ")\nRETURNS (" + saidas + ")\nAS\nBEGIN\n" + corpo + "END";
+    Conexao& conexao = financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
+    auto& preparados = preparados_[financeiro ? 1 : 0];
+    auto it = preparados.find(texto);
+    if (it == preparados.end()) {
+        if (preparados.size() >= 16)
+            preparados.clear();
+        Comando comando;
+        conexao.Prepara(comando, texto);
+        comando.DescreveEntrada();
+        Descritor& entrada = comando.Entrada();
+        if (static_cast<size_t>(entrada.Quantidade()) != valores.size() ||
+            static_cast<size_t>(comando.Saida().Quantidade()) != rotinas.size())
+            throw ErroCliente("The block's parameters do not match its statements");
+        for (int i = 0; i < entrada.Quantidade(); ++i) {
+            XSQLVAR& v = entrada.Var(i);
+            v.sqltype = SQL_LONG;
+            v.sqlscale = 0;
+            v.sqlsubtype = 0;
+            v.sqllen = sizeof(int32_t);
+        }
+        entrada.AlocaDados();
+        it = preparados.emplace(texto, std::move(comando)).first;
+    }
+    Comando& comando = it->second;
+    for (size_t i = 0; i < valores.size(); ++i)
+        std::memcpy(comando.Entrada().Var(static_cast<int>(i)).sqldata, &valores[i], sizeof(int32_t));
+    comando.ExecutaComSaida(conexao.Transacao());
+    std::vector<long> contagens(rotinas.size());
+    for (size_t i = 0; i < rotinas.size(); ++i) {
+        const XSQLVAR& v = comando.Saida().Var(static_cast<int>(i));
+        int32_t n = 0;
+        if (!v.sqlind || *v.sqlind >= 0)
+            std::memcpy(&n, v.sqldata, sizeof n);
+        contagens[i] = n;
+    }
+    return contagens;
 }
 
 } // namespace vardelo

@@ -1,6 +1,7 @@
 // The merge runs for the three system choices.
 #pragma once
 
+#include "Comando.h"
 #include "Conexao.h"
 #include "Consulta.h"
 #include "Diario.h"
@@ -11,7 +12,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -117,6 +120,9 @@ public:
     // How a run's journal is made. By default a run that commits writes an SQLite journal in
     // the folder "Vardelo" of the suite folder, and a preview writes none.
     void DefineFabricaDiario(FabricaDiario fabrica) { fabricaDiario_ = std::move(fabrica); }
+    // Duplicates sent to the server together, one EXECUTE BLOCK per database and batch; 0
+    // (the default) runs each statement on its own, prepared at each call.
+    void DefineLote(int duplicatas) { lote_ = duplicatas; }
     // The folder of the default journals.
     std::filesystem::path PastaDiarios() const { return pastaExecutavel_() / "Vardelo"; }
 
@@ -129,11 +135,50 @@ private:
         std::string nomeSobrevivente;
     };
 
+    // One row of a group: the survivor first, then its duplicates.
+    struct Linha {
+        int32_t codigo = 0;
+        int32_t financeiro = 0; // the client's person (integrated run)
+        std::string nome;
+    };
+    // What is sent for one duplicate, decided on the client before anything runs (or the start
+    // or end of a group, only to be told to the front end in its place).
+    struct Tarefa {
+        bool inicioGrupo = false; // the front end is told of the group first
+        bool fimGrupo = false;    // only the end of a group (documento: the next group's)
+        bool duplicata = false;
+        std::string documento;
+        int32_t sobrevivente = 0;
+        int32_t sobreviventeFinanceiro = 0; // when this duplicate is merged
+        int32_t financeiroInicial = 0;      // when the group starts
+        std::string nomeSobrevivente;
+        int32_t codigo = 0;
+        int32_t financeiro = 0;
+        std::string nome;
+        SemFinanceiro motivo = SemFinanceiro::SemPessoa;
+        std::vector<const Passo*> passos;
+        std::vector<std::pair<int32_t, int32_t>> valores; // bound to each step's two parameters
+        bool zirel = false, fin = false;
+        std::vector<LinhaImagem> imagens; // read before its batch ran
+    };
+
     bool Conecta(Conexao& conexao, const char* pastaSistema);
     bool SistemaInstalado(const char* pastaSistema) const;
     bool CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, Resultado& resultado);
     void LeVinculos();
-    void MesclaDuplicata(Sistema sistema, Grupo& grupo);
+    // Decides the steps of a duplicate and what the next ones see of it.
+    Tarefa Decide(Sistema sistema, Grupo& grupo, const Linha& linha);
+    // Runs a duplicate statement by statement in its own unit; given the counts of its batch,
+    // only tells the journal and the front end.
+    void Executa(Sistema sistema, Tarefa& tarefa, const std::vector<long>* contagens);
+    std::vector<LinhaImagem> LeImagens(const Tarefa& tarefa);
+    void Chaves(Sistema sistema, const Tarefa& tarefa, std::set<std::pair<char, int32_t>>& lidas,
+                std::set<std::pair<char, int32_t>>* escritas) const;
+    bool LoteAfetaGrupo(Sistema sistema, const std::vector<Linha>& linhas) const;
+    void Envia(Sistema sistema, Tarefa tarefa);
+    void ExecutaLote(Sistema sistema);
+    std::vector<long> ExecutaBloco(bool financeiro, const std::vector<const Rotina*>& rotinas,
+                                   const std::vector<int32_t>& valores);
     void ConfirmaUsadas(bool zirel, bool financeiro);
 
     Componentes& c_;
@@ -148,6 +193,13 @@ private:
     bool comSistemaClientes_ = false;
     // Persons that more than one client links to, with the number of clients; kept current.
     std::unordered_map<int32_t, int> vinculosCompartilhados_;
+    int lote_ = 0;
+    std::vector<Tarefa> loteTarefas_;
+    std::set<std::pair<char, int32_t>> escritas_; // codes the waiting batch changes
+    int comandosLote_[2] = {0, 0};                // its statements: client, financial database
+    int duplicatasLote_ = 0;
+    bool interrompido_ = false;                    // a stop was asked for after a merged duplicate
+    std::map<std::string, Comando> preparados_[2]; // prepared blocks by text: client, financial
 };
 
 } // namespace vardelo

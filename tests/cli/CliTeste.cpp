@@ -388,6 +388,101 @@ TEST(Cli, ComandoRecusado) {
     EXPECT_NE(unificacao.saida.find("Gravado nas bases: "), std::string::npos) << unificacao.saida;
 }
 
+// The ways vardelo-cli can send a merge: the per-call path, and the block engine with its own
+// batch size and with batches of one and three duplicates (so that batches end inside groups).
+struct Motor {
+    const char* nome;
+    std::vector<std::string> argumentos;
+    Ambiente ambiente;
+};
+const Motor kMotores[] = {{"por comando", {"--protocolo-por-comando"}, {}},
+                          {"blocos", {}, {}},
+                          {"lotes de 1", {}, {{"VARDELO_LOTE", "1"}}},
+                          {"lotes de 3", {}, {{"VARDELO_LOTE", "3"}}}};
+
+std::vector<std::string> Com(std::vector<std::string> argumentos, const Motor& motor) {
+    argumentos.insert(argumentos.end(), motor.argumentos.begin(), motor.argumentos.end());
+    return argumentos;
+}
+
+// A text with the installation's folder written as {pasta}.
+std::string SemPasta(std::string texto, const Instalacao& inst) {
+    const std::string pasta = inst.pasta.Caminho().string();
+    for (size_t p = texto.find(pasta); p != std::string::npos; p = texto.find(pasta, p))
+        texto.replace(p, pasta.size(), "{pasta}");
+    return texto;
+}
+
+// Every engine makes the same merge: the same preview, the same report and the same databases.
+TEST(Cli, MotoresFazemAMesmaUnificacao) {
+    for (const char* sistema : {"quenlo", "financeiro", "integrado"}) {
+        std::string previaRef, saidaRef;
+        std::vector<std::string> csvPreviaRef, csvRef;
+        Foto fotoRef;
+        for (const Motor& motor : kMotores) {
+            SCOPED_TRACE(std::string(sistema) + ", " + motor.nome);
+            Instalacao inst;
+            const fs::path csvPrevia = inst.pasta / "previa.csv", csv = inst.pasta / "unificacao.csv";
+            const Resultado previa =
+                inst.Roda(Com({"--sistema", sistema, "--simular", "--relatorio", csvPrevia.string()}, motor),
+                          {}, motor.ambiente);
+            ASSERT_EQ(previa.codigo, 0) << previa.erros;
+            const Resultado unificacao = inst.Roda(
+                Com({"--sistema", sistema, "--relatorio", csv.string()}, motor), {}, motor.ambiente);
+            ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
+            const Foto foto = inst.Fotografa();
+            if (&motor == &kMotores[0]) {
+                previaRef = SemPasta(previa.saida, inst);
+                saidaRef = SemPasta(unificacao.saida, inst);
+                csvPreviaRef = TabelaCsv(csvPrevia);
+                csvRef = TabelaCsv(csv);
+                fotoRef = foto;
+                ASSERT_GT(csvRef.size(), 3u);
+                continue;
+            }
+            EXPECT_EQ(SemPasta(previa.saida, inst), previaRef);
+            EXPECT_EQ(SemPasta(unificacao.saida, inst), saidaRef);
+            EXPECT_EQ(TabelaCsv(csvPrevia), csvPreviaRef);
+            EXPECT_EQ(TabelaCsv(csv), csvRef);
+            EXPECT_EQ(foto, fotoRef);
+        }
+    }
+}
+
+// A statement refused inside a batch: the duplicates before it stay merged, the refused one is
+// undone in both databases, and the message is the per-call path's.
+TEST(Cli, RecusaNoLoteComoPorComando) {
+    std::string errosRef, saidaRef;
+    Foto fotoRef;
+    for (const Motor& motor : kMotores) {
+        SCOPED_TRACE(motor.nome);
+        Instalacao inst({kTabelaVisitas, "INSERT INTO TB_Visitas (VIS_CODIGO, CLI_CODIGO) VALUES (1, 17)"});
+        const Resultado r = inst.Roda(Com({"--sem-verificacao"}, motor), {}, motor.ambiente);
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(r.erros.find("FK_VISITAS_CLIENTE"), std::string::npos) << r.erros;
+        const Foto foto = inst.Fotografa();
+        // Client 8's group comes before the refused duplicate 17's, in the same batch.
+        EXPECT_EQ(foto.at("TB_Clientes").count("8"), 0u);
+        EXPECT_EQ(foto.at("TB_Clientes").count("17"), 1u);
+        EXPECT_EQ(foto.at("TB_Pessoas").count("12"), 0u); // client 8's person went with it
+        std::string erros = SemPasta(r.erros, inst);
+        // The journal's file is named after the time of the run.
+        std::string semDiario;
+        for (const std::string& l : Linhas(erros))
+            if (l.find("Vardelo/") == std::string::npos && l.find("Vardelo\\") == std::string::npos)
+                semDiario += l + "\n";
+        if (&motor == &kMotores[0]) {
+            errosRef = semDiario;
+            saidaRef = SemPasta(r.saida, inst);
+            fotoRef = foto;
+            continue;
+        }
+        EXPECT_EQ(semDiario, errosRef);
+        EXPECT_EQ(SemPasta(r.saida, inst), saidaRef);
+        EXPECT_EQ(foto, fotoRef);
+    }
+}
+
 // What a case changes before its runs.
 struct Ajuste {
     std::vector<std::string> argumentos;
