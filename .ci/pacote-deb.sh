@@ -48,7 +48,7 @@ cp "$pacote" "$sistema/tmp/"
 
 # The demo installation's databases, made here (same Firebird 3 on-disk format); its settings
 # files then name them where the fresh system sees them.
-build/tests/cli/vardelo-demo-bancos "$trabalho/demo" >/dev/null
+build/tools/vardelo-demo-bancos "$trabalho/demo" >/dev/null
 sed -i "s|$trabalho/demo|/tmp/demo|" "$trabalho/demo"/*/BaseZirel.ini
 
 # What runs inside the fresh system.

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 raiz=$PWD
 build=${VARDELO_BUILD:-build}
 vardelo=$raiz/$build/app/vardelo
-bancos=$raiz/$build/tests/cli/vardelo-demo-bancos
+bancos=$raiz/$build/tools/vardelo-demo-bancos
 for f in "$vardelo" "$bancos"; do
     [[ -x $f ]] || { echo "telas.sh: $f is missing; build it first." >&2; exit 1; }
 done
