@@ -39,4 +39,15 @@ void Descritor::AlocaDados() {
     }
 }
 
+void Descritor::AlocaInteiros() {
+    for (int i = 0; i < Quantidade(); ++i) {
+        XSQLVAR& v = Var(i);
+        v.sqltype = SQL_LONG;
+        v.sqlscale = 0;
+        v.sqlsubtype = 0;
+        v.sqllen = sizeof(int32_t);
+    }
+    AlocaDados();
+}
+
 } // namespace vardelo

@@ -30,6 +30,8 @@ public:
     const XSQLVAR& Var(int i) const { return Ptr()->sqlvar[i]; }
     // Gives every described variable a buffer of its length and a null indicator.
     void AlocaDados();
+    // Makes every described variable a 32-bit integer, scale 0, and allocates the buffers.
+    void AlocaInteiros();
 
 private:
     std::unique_ptr<std::max_align_t[]> memoria_;

@@ -28,14 +28,7 @@ void LigaParametros(Descritor& entrada, const std::vector<std::string>& nomes,
     }
     if (static_cast<size_t>(entrada.Quantidade()) != nomes.size())
         throw ErroCliente("The statement's parameters do not match its placeholders");
-    for (int i = 0; i < entrada.Quantidade(); ++i) {
-        XSQLVAR& v = entrada.Var(i);
-        v.sqltype = SQL_LONG;
-        v.sqlscale = 0;
-        v.sqlsubtype = 0;
-        v.sqllen = sizeof(int32_t);
-    }
-    entrada.AlocaDados();
+    entrada.AlocaInteiros();
     for (int i = 0; i < entrada.Quantidade(); ++i)
         std::memcpy(entrada.Var(i).sqldata, &porPosicao[static_cast<size_t>(i)], sizeof(int32_t));
 }

@@ -793,14 +793,7 @@ std::vector<long> Unificador::ExecutaBloco(bool financeiro, const std::vector<co
         if (static_cast<size_t>(entrada.Quantidade()) != valores.size() ||
             static_cast<size_t>(comando.Saida().Quantidade()) != rotinas.size())
             throw ErroCliente("The block's parameters do not match its statements");
-        for (int i = 0; i < entrada.Quantidade(); ++i) {
-            XSQLVAR& v = entrada.Var(i);
-            v.sqltype = SQL_LONG;
-            v.sqlscale = 0;
-            v.sqlsubtype = 0;
-            v.sqllen = sizeof(int32_t);
-        }
-        entrada.AlocaDados();
+        entrada.AlocaInteiros();
         it = preparados.emplace(texto, std::move(comando)).first;
     }
     Comando& comando = it->second;
