@@ -32,8 +32,10 @@ std::string NovaExecucao() {
     return std::to_string(ms) + "-" + std::to_string(aleatorio());
 }
 
-// One duplicate's savepoints: set on each database the duplicate changes, released when it is
-// done, rolled back to when a statement is refused.
+// One duplicate's (or batch's) savepoints: set on each database the unit changes, rolled back to
+// when a statement is refused. A unit that succeeds leaves its savepoint in place: the next
+// unit's SAVEPOINT of the same name releases it, and the end of the transaction discards the
+// last one, so releasing it would only cost a round trip per database and unit.
 class Unidade {
 public:
     Unidade(Componentes& c, bool zirel, bool financeiro, const char* nome = kSavepoint) : c_(c), nome_(nome) {
@@ -41,11 +43,6 @@ public:
             Marca(c_.DB_Zirel);
         if (financeiro)
             Marca(c_.DB_Financeiro);
-    }
-
-    void Libera() {
-        for (Conexao* conexao : marcadas_)
-            conexao->ExecutaImediato(std::string("RELEASE SAVEPOINT ") + nome_ + " ONLY");
     }
 
     // Undoes the duplicate on every side. When that cannot be done, or when one side of
@@ -567,17 +564,19 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
         interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
         return;
     }
+    // The row counts cost a round trip per statement: asked for only when the journal or the
+    // front end keeps them.
+    const ContaLinhas conta = c_.diario || progresso_.QuerContagens() ? ContaLinhas::Sim : ContaLinhas::Nao;
     Unidade unidade(c_, t.zirel, t.fin);
     try {
         for (size_t i = 0; i < t.passos.size(); ++i) {
             const Rotina& r = *t.passos[i]->rotina;
             Conexao& conexao = r.financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
-            const long linhas = ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second);
+            const long linhas = ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, conta);
             if (c_.diario)
                 c_.diario->Comando(noDiario, static_cast<int>(i + 1), r.nome, r.tabela, linhas);
             progresso_.ComandoExecutado(r.nome, r.tabela, linhas);
         }
-        unidade.Libera();
         if (c_.diario)
             c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
     } catch (...) {
@@ -740,7 +739,6 @@ void Unificador::ExecutaLote(Sistema sistema) {
                         contagens[j][i] = n[k++];
             }
         }
-        lote.Libera();
     } catch (...) {
         lote.Desfaz();
         if ((zirel && !c_.DB_Zirel.TransacaoAtiva()) || (fin && !c_.DB_Financeiro.TransacaoAtiva()))
