@@ -20,9 +20,27 @@ constexpr const char* kPastaQuenlo = "Zirel Quenlo";
 constexpr const char* kPastaFinanceiro = "Zirel Financeiro";
 constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
 constexpr const char* kSavepointLote = "VARDELO_LOTE";
-// Statements in one EXECUTE BLOCK: each DML statement is one of the request's 255 contexts,
-// and 250 of the longest routine keep the text far under the 64 KB a prepare takes.
-constexpr int kComandosPorBloco = 250;
+// Contexts of one EXECUTE BLOCK: a request may hold 256 (tables, views, procedures), and each
+// routine's statement takes some (Contextos). 256 contexts of the longest routine, with their
+// ROW_COUNT assignments and parameter declarations, keep the text far under the 64 KB a
+// prepare takes.
+constexpr int kContextosPorBloco = 256;
+
+// Groups whose rows the batched engine reads with one statement.
+constexpr int kGruposPorLeitura = 64;
+
+// A document as the database compares it: trailing blanks do not count.
+std::string SemBrancosFinais(std::string documento) {
+    while (!documento.empty() && documento.back() == ' ')
+        documento.pop_back();
+    return documento;
+}
+
+// The contexts a routine's statement takes in a request: a deletion one (its table), an update
+// two (the table it changes and the stream it reads it by), as the engine counts them.
+int Contextos(const Rotina& rotina) {
+    return rotina.exclusao ? 1 : 2;
+}
 
 // A name for one run, unique enough to tell its two-phase records from any other run's.
 std::string NovaExecucao() {
@@ -380,6 +398,8 @@ Resultado Unificador::Unifica(Sistema sistema) {
     progresso_.DefineMaximo(static_cast<int>(documentos.size()));
     loteTarefas_.clear();
     escritas_.clear();
+    escritasDesdeLeitura_.clear();
+    lotesRefeitos_ = 0;
     interrompido_ = false;
     struct Preparados { // prepared blocks go with the run: the next may use other connections
         Unificador& u;
@@ -390,6 +410,11 @@ Resultado Unificador::Unifica(Sistema sistema) {
         }
     } preparados{*this};
     const std::string colunaNome = pessoas ? "PES_NOME" : "CLI_NOME";
+    auto linhaAtual = [&](const Consulta& q) {
+        return Linha{q.Codigo(colunaCodigo),
+                     sistema == Sistema::Integrado ? q.Codigo("CLI_CODIGOFINANCEIRO") : 0,
+                     Nome(q, colunaNome.c_str())};
+    };
     auto leGrupo = [&](const std::string& documento) {
         std::vector<Linha> linhas;
         registros.Close();
@@ -397,17 +422,47 @@ Resultado Unificador::Unifica(Sistema sistema) {
         registros.Open();
         if (registros.TemLinhas())
             for (registros.First(); !registros.Eof(); registros.Next())
-                linhas.push_back(
-                    {registros.Codigo(colunaCodigo),
-                     sistema == Sistema::Integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0,
-                     Nome(registros, colunaNome.c_str())});
+                linhas.push_back(linhaAtual(registros));
         return linhas;
     };
+    // The batched engine reads the rows of many groups with one statement (the record query
+    // of kGruposPorLeitura documents), a round trip for them all instead of one per group. The
+    // rows are read before the duplicates enqueued since then have run: a group whose rows one
+    // of them changes is read again on its own, after that one ran, as the per-call path reads
+    // every group.
+    std::unique_ptr<Consulta> registrosDeVarios;
+    if (lote_ > 0)
+        registrosDeVarios = pessoas ? CriaQ_PessoasDeVarios(c_.DB_Financeiro, kGruposPorLeitura)
+                                    : CriaQ_ClientesDeVarios(c_.DB_Zirel, kGruposPorLeitura);
+    std::map<std::string, std::vector<Linha>> lidos;
+    size_t lidosAte = 0;
+    auto leGrupos = [&](size_t primeiro) {
+        lidos.clear();
+        registrosDeVarios->Close();
+        for (int k = 0; k < kGruposPorLeitura; ++k)
+            registrosDeVarios->DefineParametro("cnpj" + std::to_string(k),
+                                               documentos[std::min(primeiro + k, documentos.size() - 1)]);
+        registrosDeVarios->Open();
+        if (registrosDeVarios->TemLinhas())
+            for (registrosDeVarios->First(); !registrosDeVarios->Eof(); registrosDeVarios->Next())
+                lidos[SemBrancosFinais(registrosDeVarios->Documento(colunaDocumento))].push_back(
+                    linhaAtual(*registrosDeVarios));
+        lidosAte = std::min(primeiro + kGruposPorLeitura, documentos.size());
+        escritasDesdeLeitura_ = escritas_;
+    };
     for (size_t i = 0; i < documentos.size(); ++i) {
-        std::vector<Linha> linhas = leGrupo(documentos[i]);
-        if (LoteAfetaGrupo(sistema, linhas)) {
-            // An earlier duplicate still waiting may change these rows: read them after it ran.
-            ExecutaLote(sistema);
+        std::vector<Linha> linhas;
+        if (lote_ > 0) {
+            if (i >= lidosAte)
+                leGrupos(i);
+            linhas = std::move(lidos[SemBrancosFinais(documentos[i])]);
+            if (AfetaGrupo(sistema, escritasDesdeLeitura_, linhas)) {
+                // A duplicate enqueued since the rows were read may change them: read them
+                // again after it ran.
+                ExecutaLote(sistema);
+                linhas = leGrupo(documentos[i]);
+            }
+        } else {
             linhas = leGrupo(documentos[i]);
         }
         if (!linhas.empty()) {
@@ -648,11 +703,12 @@ void Unificador::Chaves(Sistema sistema, const Tarefa& t, std::set<std::pair<cha
     }
 }
 
-bool Unificador::LoteAfetaGrupo(Sistema sistema, const std::vector<Linha>& linhas) const {
+bool Unificador::AfetaGrupo(Sistema sistema, const std::set<std::pair<char, int32_t>>& escritas,
+                            const std::vector<Linha>& linhas) {
     for (const Linha& l : linhas) {
-        if (escritas_.count({sistema == Sistema::Financeiro ? 'P' : 'C', l.codigo}))
+        if (escritas.count({sistema == Sistema::Financeiro ? 'P' : 'C', l.codigo}))
             return true;
-        if (l.financeiro != 0 && escritas_.count({'P', l.financeiro}))
+        if (l.financeiro != 0 && escritas.count({'P', l.financeiro}))
             return true;
     }
     return false;
@@ -669,17 +725,20 @@ void Unificador::Envia(Sistema sistema, Tarefa t) {
         bool afetada = false;
         for (const auto& chave : lidas)
             afetada = afetada || escritas_.count(chave) > 0;
-        int comandos[2] = {0, 0};
+        int contextos[2] = {0, 0};
         for (const Passo* p : t.passos)
-            ++comandos[p->rotina->financeiro ? 1 : 0];
+            contextos[p->rotina->financeiro ? 1 : 0] += Contextos(*p->rotina);
         // A duplicate whose rows an earlier one changes reads them (its journal's images)
-        // only after that one ran; a block holds a bounded number of statements.
-        if (afetada || comandosLote_[0] + comandos[0] > kComandosPorBloco ||
-            comandosLote_[1] + comandos[1] > kComandosPorBloco)
+        // only after that one ran; a block holds a bounded number of contexts.
+        if (afetada || contextosLote_[0] + contextos[0] > kContextosPorBloco ||
+            contextosLote_[1] + contextos[1] > kContextosPorBloco)
             ExecutaLote(sistema);
-        Chaves(sistema, t, lidas, &escritas_);
-        comandosLote_[0] += comandos[0];
-        comandosLote_[1] += comandos[1];
+        std::set<std::pair<char, int32_t>> escritas;
+        Chaves(sistema, t, lidas, &escritas);
+        escritas_.insert(escritas.begin(), escritas.end());
+        escritasDesdeLeitura_.insert(escritas.begin(), escritas.end());
+        contextosLote_[0] += contextos[0];
+        contextosLote_[1] += contextos[1];
         ++duplicatasLote_;
     }
     loteTarefas_.push_back(std::move(t));
@@ -691,7 +750,7 @@ void Unificador::ExecutaLote(Sistema sistema) {
     std::vector<Tarefa> tarefas = std::move(loteTarefas_);
     loteTarefas_.clear();
     escritas_.clear();
-    comandosLote_[0] = comandosLote_[1] = 0;
+    contextosLote_[0] = contextosLote_[1] = 0;
     duplicatasLote_ = 0;
     if (tarefas.empty())
         return;
@@ -743,6 +802,7 @@ void Unificador::ExecutaLote(Sistema sistema) {
         lote.Desfaz();
         if ((zirel && !c_.DB_Zirel.TransacaoAtiva()) || (fin && !c_.DB_Financeiro.TransacaoAtiva()))
             throw; // the whole pending work is gone: nothing to run again
+        ++lotesRefeitos_;
         // The batch is undone on both sides: its duplicates run again one statement at a time,
         // which stops at the refused one with that statement's own message.
         for (Tarefa& t : tarefas) {
@@ -776,8 +836,9 @@ std::vector<long> Unificador::ExecutaBloco(bool financeiro, const std::vector<co
         saidas += (i ? ", n" : "n") + std::to_string(i) + " INTEGER";
         corpo += "  " + sql + ";\n  n" + std::to_string(i) + " = ROW_COUNT;\n";
     }
-    const std::string texto =
-        "EXECUTE BLOCK (" + parametros + ")\nRETURNS (" + saidas + ")\nAS\nBEGIN\n" + corpo + "END";
+    // A block returns its outputs only through SUSPEND: its one row, read by the execution itself.
+    const std::string texto = "EXECUTE BLOCK (" + parametros + ")\nRETURNS (" + saidas + ")\nAS\nBEGIN\n" +
+                              corpo + "  SUSPEND;\nEND";
     Conexao& conexao = financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
     auto& preparados = preparados_[financeiro ? 1 : 0];
     auto it = preparados.find(texto);

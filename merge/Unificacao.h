@@ -123,6 +123,9 @@ public:
     // Duplicates sent to the server together, one EXECUTE BLOCK per database and batch; 0
     // (the default) runs each statement on its own, prepared at each call.
     void DefineLote(int duplicatas) { lote_ = duplicatas; }
+    // Batches of the last run that were refused as a whole and run again statement by
+    // statement (each of their statements then costs what the per-call path's does).
+    int LotesRefeitos() const { return lotesRefeitos_; }
     // The folder of the default journals.
     std::filesystem::path PastaDiarios() const { return pastaExecutavel_() / "Vardelo"; }
 
@@ -174,7 +177,9 @@ private:
     std::vector<LinhaImagem> LeImagens(const Tarefa& tarefa);
     void Chaves(Sistema sistema, const Tarefa& tarefa, std::set<std::pair<char, int32_t>>& lidas,
                 std::set<std::pair<char, int32_t>>* escritas) const;
-    bool LoteAfetaGrupo(Sistema sistema, const std::vector<Linha>& linhas) const;
+    // Whether any of the rows holds a code in `escritas`.
+    static bool AfetaGrupo(Sistema sistema, const std::set<std::pair<char, int32_t>>& escritas,
+                           const std::vector<Linha>& linhas);
     void Envia(Sistema sistema, Tarefa tarefa);
     void ExecutaLote(Sistema sistema);
     std::vector<long> ExecutaBloco(bool financeiro, const std::vector<const Rotina*>& rotinas,
@@ -196,8 +201,12 @@ private:
     int lote_ = 0;
     std::vector<Tarefa> loteTarefas_;
     std::set<std::pair<char, int32_t>> escritas_; // codes the waiting batch changes
-    int comandosLote_[2] = {0, 0};                // its statements: client, financial database
+    // Codes changed by the duplicates enqueued since the groups' rows were read (the waiting
+    // batch's included): the rows read may not show those changes.
+    std::set<std::pair<char, int32_t>> escritasDesdeLeitura_;
+    int contextosLote_[2] = {0, 0}; // its blocks' contexts: client, financial database
     int duplicatasLote_ = 0;
+    int lotesRefeitos_ = 0;
     bool interrompido_ = false;                    // a stop was asked for after a merged duplicate
     std::map<std::string, Comando> preparados_[2]; // prepared blocks by text: client, financial
 };
