@@ -182,8 +182,9 @@ private:
                            const std::vector<Linha>& linhas);
     void Envia(Sistema sistema, Tarefa tarefa);
     void ExecutaLote(Sistema sistema);
-    std::vector<long> ExecutaBloco(bool financeiro, const std::vector<const Rotina*>& rotinas,
-                                   const std::vector<int32_t>& valores);
+    std::vector<long> ExecutaBloco(Sistema sistema, bool financeiro,
+                                   const std::vector<const Rotina*>& rotinas,
+                                   const std::vector<std::pair<int32_t, int32_t>>& valores);
     void ConfirmaUsadas(bool zirel, bool financeiro);
 
     Componentes& c_;
@@ -204,11 +205,11 @@ private:
     // Codes changed by the duplicates enqueued since the groups' rows were read (the waiting
     // batch's included): the rows read may not show those changes.
     std::set<std::pair<char, int32_t>> escritasDesdeLeitura_;
-    int contextosLote_[2] = {0, 0}; // its blocks' contexts: client, financial database
+    int comandosLote_[2] = {0, 0}; // its statements: client, financial database
     int duplicatasLote_ = 0;
     int lotesRefeitos_ = 0;
     bool interrompido_ = false;                    // a stop was asked for after a merged duplicate
-    std::map<std::string, Comando> preparados_[2]; // prepared blocks by text: client, financial
+    std::map<std::string, Comando> preparados_[2]; // the run's prepared blocks: client, financial
 };
 
 } // namespace vardelo

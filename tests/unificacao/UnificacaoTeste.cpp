@@ -172,9 +172,9 @@ TEST_F(Unificacao, QuintoComandoRecusadoDesfazADuplicataNasDuasBases) {
     EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "1 = 1"), 2);
 }
 
-// Batches as large as a block holds run as blocks: 20 duplicates with every financial step are
-// more than one block's 256 contexts (17 each on the financial side), and none is refused and
-// run again statement by statement.
+// A batch of many duplicates runs as blocks: 20 duplicates with every financial step (180
+// financial statements, more than a request's 256 contexts if each were written out), and none
+// is refused and run again statement by statement.
 TEST_F(Unificacao, LoteCheioRodaEmBlocos) {
     for (int g = 0; g < 20; ++g) {
         const std::string documento = "5299822" + std::to_string(4700 + g);
