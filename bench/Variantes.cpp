@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -163,6 +164,10 @@ void Variantes(Sonda& sonda, int clientes, int vezes) {
     // transaction would otherwise make every later way slower.
     for (int rodada = 0; rodada < 2; ++rodada)
         for (const Variante& v : variantes) {
+            // VARDELO_BENCH_VARIANTE keeps only the ways whose name holds it (for callgrind).
+            if (const char* filtro = std::getenv("VARDELO_BENCH_VARIANTE");
+                filtro && std::string(v.nome).find(filtro) == std::string::npos)
+                continue;
             conexao.Commit();
             std::function<void()> chamada = v.chamada;
             if (!chamada)
