@@ -35,9 +35,9 @@ using namespace vardelo::cli;
 
 namespace {
 
-// Duplicates per batch of the block engine. A block also stops at 256 contexts per database (an
-// update takes two, a deletion one), which is what limits it in the integrated run (15
-// duplicates with their financial steps). VARDELO_LOTE changes it (tests set it small, so
+// Duplicates per batch of the block engine (a block's list also holds at most 1,333 statements
+// per database). Beyond 100 the round trips hardly fall, while a refused batch redoes more work
+// statement by statement (docs/desempenho.md). VARDELO_LOTE changes it (tests set it small, so
 // that a batch ends inside a group).
 int DuplicatasPorLote() {
     if (const char* valor = std::getenv("VARDELO_LOTE")) {
