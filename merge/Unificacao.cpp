@@ -551,7 +551,7 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
         if (contagens)
             d.linhas = std::move(t.imagens); // read before the batch ran
         else if (diario->QuerImagens())
-            d.linhas = LeImagens(t);
+            d.linhas = std::move(leitor_.Le({Chamadas(t)}).front());
         noDiario = diario->InicioDuplicata(d);
     }
     if (contagens) {
@@ -602,13 +602,12 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
     interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
 }
 
-std::vector<LinhaImagem> Unificador::LeImagens(const Tarefa& t) {
-    std::vector<LinhaImagem> linhas;
+std::vector<ChamadaRotina> Unificador::Chamadas(const Tarefa& t) {
+    std::vector<ChamadaRotina> chamadas;
     for (size_t i = 0; i < t.passos.size(); ++i)
-        for (LinhaImagem& l : leitor_.Le(*t.passos[i]->rotina, static_cast<int>(i + 1), t.valores[i].first,
-                                         t.valores[i].second))
-            linhas.push_back(std::move(l));
-    return linhas;
+        chamadas.push_back(
+            {t.passos[i]->rotina, static_cast<int>(i + 1), t.valores[i].first, t.valores[i].second});
+    return chamadas;
 }
 
 namespace {
@@ -708,10 +707,18 @@ void Unificador::ExecutaLote(Sistema sistema) {
     }
     // Every before-image is read before any statement of the batch runs: no duplicate of the
     // batch changes rows another one reads (Envia closes a batch before such a duplicate).
-    if (c_.diario && c_.diario->QuerImagens())
+    if (c_.diario && c_.diario->QuerImagens()) {
+        std::vector<std::vector<ChamadaRotina>> chamadas;
+        std::vector<Tarefa*> duplicatas;
         for (Tarefa& t : tarefas)
-            if (t.duplicata)
-                t.imagens = LeImagens(t);
+            if (t.duplicata) {
+                chamadas.push_back(Chamadas(t));
+                duplicatas.push_back(&t);
+            }
+        std::vector<std::vector<LinhaImagem>> imagens = leitor_.Le(chamadas);
+        for (size_t i = 0; i < duplicatas.size(); ++i)
+            duplicatas[i]->imagens = std::move(imagens[i]);
+    }
 
     std::vector<std::vector<long>> contagens(tarefas.size());
     Unidade lote(c_, zirel, fin, kSavepointLote);

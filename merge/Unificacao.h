@@ -171,7 +171,8 @@ private:
     // Runs a duplicate statement by statement in its own unit; given the counts of its batch,
     // only tells the journal and the front end.
     void Executa(Sistema sistema, Tarefa& tarefa, const std::vector<long>* contagens);
-    std::vector<LinhaImagem> LeImagens(const Tarefa& tarefa);
+    // The calls whose rows the journal records before they run.
+    static std::vector<ChamadaRotina> Chamadas(const Tarefa& tarefa);
     void Chaves(Sistema sistema, const Tarefa& tarefa, std::set<std::pair<char, int32_t>>& lidas,
                 std::set<std::pair<char, int32_t>>* escritas) const;
     bool LoteAfetaGrupo(Sistema sistema, const std::vector<Linha>& linhas) const;
