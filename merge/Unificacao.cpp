@@ -785,8 +785,11 @@ std::vector<long> Unificador::ExecutaBloco(bool financeiro, const std::vector<co
         saidas += (i ? ", n" : "n") + std::to_string(i) + " INTEGER";
         corpo += "  " + sql + ";\n  n" + std::to_string(i) + " = ROW_COUNT;\n";
     }
-    const std::string texto =
-        "EXECUTE BLOCK (" + parametros + ")\nRETURNS (" + saidas + ")\nAS\nBEGIN\n" + corpo + "END";
+    // A block with RETURNS is a selectable statement, run when its row is fetched: without
+    // SUSPEND it gives no row, and the execution that fetches it fails with "attempt to fetch
+    // past the last record" after its statements ran.
+    const std::string texto = "EXECUTE BLOCK (" + parametros + ")\nRETURNS (" + saidas + ")\nAS\nBEGIN\n" +
+                              corpo + "  SUSPEND;\nEND";
     Conexao& conexao = financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
     auto& preparados = preparados_[financeiro ? 1 : 0];
     auto it = preparados.find(texto);

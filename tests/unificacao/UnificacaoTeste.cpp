@@ -172,6 +172,26 @@ TEST_F(Unificacao, QuintoComandoRecusadoDesfazADuplicataNasDuasBases) {
     EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "1 = 1"), 2);
 }
 
+// A batch's statements run inside its block. A block that fails is undone and its duplicates
+// run again one statement at a time, which leaves the same databases: only the statement
+// running when each row changes tells the two apart.
+TEST_F(Unificacao, LoteRodaNoBloco) {
+    zirel_.Executa("CREATE TABLE T_QUEM (TEXTO VARCHAR(20))");
+    zirel_.Executa("CREATE TRIGGER TR_QUEM FOR TB_Contrato BEFORE UPDATE AS DECLARE t VARCHAR(20); BEGIN "
+                   "IN AUTONOMOUS TRANSACTION DO SELECT FIRST 1 CAST(SUBSTRING(MON$SQL_TEXT FROM 1 FOR 13) "
+                   "AS VARCHAR(20)) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                   "AND MON$STATE = 1 INTO :t; INSERT INTO T_QUEM VALUES (:t); END");
+    for (int codigo : {30, 20, 10}) {
+        Cliente(codigo, "52998224725");
+        ReferenciasCliente(codigo);
+    }
+    unificador_.DefineLote(3);
+    unificador_.UnificaClientes();
+    EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 30"), 3);
+    EXPECT_EQ(Codigos(zirel_, "SELECT TEXTO FROM T_QUEM"),
+              (std::vector<std::string>{"EXECUTE BLOCK", "EXECUTE BLOCK"}));
+}
+
 TEST_F(Unificacao, RunFinalizadaJaEstaConfirmada) {
     Cliente(1, "52998224725");
     Cliente(2, "52998224725");
