@@ -20,9 +20,15 @@ constexpr const char* kPastaQuenlo = "Zirel Quenlo";
 constexpr const char* kPastaFinanceiro = "Zirel Financeiro";
 constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
 constexpr const char* kSavepointLote = "VARDELO_LOTE";
-// Statements in one EXECUTE BLOCK: each DML statement is one of the request's 255 contexts,
-// and 250 of the longest routine keep the text far under the 64 KB a prepare takes.
-constexpr int kComandosPorBloco = 250;
+// Contexts of one EXECUTE BLOCK: a request holds at most 256 (a larger block is refused when
+// prepared: "Too many Contexts"). A searched UPDATE takes two (the row read and the row
+// written), a DELETE one; 128 updates of the longest routine keep the text far under the 64 KB
+// a prepare takes.
+constexpr int kContextosPorBloco = 256;
+
+int Contextos(const Rotina& rotina) {
+    return rotina.exclusao ? 1 : 2;
+}
 
 // A name for one run, unique enough to tell its two-phase records from any other run's.
 std::string NovaExecucao() {
@@ -669,17 +675,17 @@ void Unificador::Envia(Sistema sistema, Tarefa t) {
         bool afetada = false;
         for (const auto& chave : lidas)
             afetada = afetada || escritas_.count(chave) > 0;
-        int comandos[2] = {0, 0};
+        int contextos[2] = {0, 0};
         for (const Passo* p : t.passos)
-            ++comandos[p->rotina->financeiro ? 1 : 0];
+            contextos[p->rotina->financeiro ? 1 : 0] += Contextos(*p->rotina);
         // A duplicate whose rows an earlier one changes reads them (its journal's images)
-        // only after that one ran; a block holds a bounded number of statements.
-        if (afetada || comandosLote_[0] + comandos[0] > kComandosPorBloco ||
-            comandosLote_[1] + comandos[1] > kComandosPorBloco)
+        // only after that one ran; a block holds a bounded number of contexts.
+        if (afetada || contextosLote_[0] + contextos[0] > kContextosPorBloco ||
+            contextosLote_[1] + contextos[1] > kContextosPorBloco)
             ExecutaLote(sistema);
         Chaves(sistema, t, lidas, &escritas_);
-        comandosLote_[0] += comandos[0];
-        comandosLote_[1] += comandos[1];
+        contextosLote_[0] += contextos[0];
+        contextosLote_[1] += contextos[1];
         ++duplicatasLote_;
     }
     loteTarefas_.push_back(std::move(t));
@@ -691,7 +697,7 @@ void Unificador::ExecutaLote(Sistema sistema) {
     std::vector<Tarefa> tarefas = std::move(loteTarefas_);
     loteTarefas_.clear();
     escritas_.clear();
-    comandosLote_[0] = comandosLote_[1] = 0;
+    contextosLote_[0] = contextosLote_[1] = 0;
     duplicatasLote_ = 0;
     if (tarefas.empty())
         return;

@@ -197,7 +197,7 @@ private:
     int lote_ = 0;
     std::vector<Tarefa> loteTarefas_;
     std::set<std::pair<char, int32_t>> escritas_; // codes the waiting batch changes
-    int comandosLote_[2] = {0, 0};                // its statements: client, financial database
+    int contextosLote_[2] = {0, 0};               // its blocks' contexts: client, financial database
     int duplicatasLote_ = 0;
     bool interrompido_ = false;                    // a stop was asked for after a merged duplicate
     std::map<std::string, Comando> preparados_[2]; // prepared blocks by text: client, financial
