@@ -17,7 +17,9 @@
 # its vardelo-cli built there (a few minutes on 2 cores).
 # $VARDELO_DIARIO_ACESSOS picks the accesses (default "embutido servidor"). The server is the
 # private one of scripts/servidor-teste.sh, reached as 127.0.0.1/PORT:path with its test login;
-# the machine's own server is never used.
+# the machine's own server is never used. Through the server the table adds the server's CPU
+# time per run, and (unless VARDELO_DIARIO_IDAS=0, and when strace is installed) one more
+# untimed run of each variant counts the client's socket reads, about one per round trip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$PWD
@@ -102,34 +104,62 @@ copia() {
 }
 
 variantes=(antes por-comando blocos)
-echo "rodada acesso variante parede usuario sistema rss_kb diario_kb" >"$tmp/tempos.txt"
+
+# Sets pasta and the login for an access.
+acesso_de() {
+    if [[ $1 == servidor ]]; then
+        pasta=$VARDELO_TESTE_PASTA_SERVIDOR/suite
+        export ISC_USER=$VARDELO_TESTE_USUARIO ISC_PASSWORD=$VARDELO_TESTE_SENHA
+    else
+        pasta=$tmp/suite
+        # Embedded access: the engine opens the files itself and checks no password.
+        export ISC_USER=SYSDBA ISC_PASSWORD=bench
+    fi
+}
+
+# Sets comando for a variant on the copy in $pasta.
+comando_de() {
+    case $1 in
+    antes) comando=("$antes" --pasta "$pasta" --sem-verificacao) ;;
+    por-comando) comando=("$cli" --pasta "$pasta" --sem-verificacao --protocolo-por-comando) ;;
+    blocos) comando=("$cli" --pasta "$pasta" --sem-verificacao) ;;
+    esac
+}
+
+# Stops the script when a run failed or did not finish its merge.
+confere() {
+    local status=$1 descricao=$2
+    if [[ $status -ne 0 ]] || ! grep -q 'Foram unificados' "$tmp/run.out"; then
+        echo "mede-diario.sh: $descricao failed (exit $status):" >&2
+        tail -n 20 "$tmp/run.out" "$tmp/run.err" >&2
+        exit 1
+    fi
+}
+
+# CPU seconds (user + system) the private server has used so far.
+cpu_servidor() {
+    awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($12 + $13) / hz }' \
+        "/proc/$(cat "$VARDELO_TESTE_ESTADO/estado/firebird.pid")/stat"
+}
+
+echo "rodada acesso variante parede usuario sistema rss_kb diario_kb servidor_s" >"$tmp/tempos.txt"
 : >"$tmp/cargas.txt"
 for ((r = 0; r < rodadas; r++)); do
     echo "rodada $((r + 1)): $(uptime)" | tee -a "$tmp/cargas.txt" >&2
     for acesso in $acessos; do
-        if [[ $acesso == servidor ]]; then
-            pasta=$VARDELO_TESTE_PASTA_SERVIDOR/suite
-            export ISC_USER=$VARDELO_TESTE_USUARIO ISC_PASSWORD=$VARDELO_TESTE_SENHA
-        else
-            pasta=$tmp/suite
-            # Embedded access: the engine opens the files itself and checks no password.
-            export ISC_USER=SYSDBA ISC_PASSWORD=bench
-        fi
+        acesso_de "$acesso"
         for ((i = 0; i < ${#variantes[@]}; i++)); do
             v=${variantes[$(((i + r) % ${#variantes[@]}))]}
             copia "$acesso" "$pasta"
-            case $v in
-            antes) comando=("$antes" --pasta "$pasta" --sem-verificacao) ;;
-            por-comando) comando=("$cli" --pasta "$pasta" --sem-verificacao --protocolo-por-comando) ;;
-            blocos) comando=("$cli" --pasta "$pasta" --sem-verificacao) ;;
-            esac
+            comando_de "$v"
             echo "== round $((r + 1)), $acesso, $v" >&2
+            antesServidor=$(cpu_servidor)
             status=0
             /usr/bin/time -v -o "$tmp/run.time" "${comando[@]}" >"$tmp/run.out" 2>"$tmp/run.err" || status=$?
-            if [[ $status -ne 0 ]] || ! grep -q 'Foram unificados' "$tmp/run.out"; then
-                echo "mede-diario.sh: $acesso $v failed (exit $status):" >&2
-                tail -n 20 "$tmp/run.out" "$tmp/run.err" >&2
-                exit 1
+            confere "$status" "$acesso $v"
+            servidor=-
+            if [[ $acesso == servidor ]]; then
+                servidor=$(awk -v a="$antesServidor" -v d="$(cpu_servidor)" 'BEGIN { printf "%.2f", d - a }')
             fi
             diario=0 # the build from before writes none
             if compgen -G "$pasta/Vardelo/*.sqlite" >/dev/null; then
@@ -137,7 +167,7 @@ for ((r = 0; r < rodadas; r++)); do
             fi
             echo "$((r + 1)) $acesso $v $(segundos "$(campo "$tmp/run.time" 'Elapsed (wall clock)')")" \
                 "$(campo "$tmp/run.time" 'User time (seconds)') $(campo "$tmp/run.time" 'System time (seconds)')" \
-                "$(campo "$tmp/run.time" 'Maximum resident set size') $diario" >>"$tmp/tempos.txt"
+                "$(campo "$tmp/run.time" 'Maximum resident set size') $diario $servidor" >>"$tmp/tempos.txt"
             tail -n 1 "$tmp/tempos.txt" >&2
             rm -rf "$pasta"
         done
@@ -145,8 +175,28 @@ for ((r = 0; r < rodadas; r++)); do
 done
 echo "fim: $(uptime)" | tee -a "$tmp/cargas.txt" >&2
 
+# Round trips through the server, which latency and load do not change: one more run of each
+# variant under strace, counting the client's reads from its socket (recvfrom: the client
+# waiting for the server's answer, about one per round trip) and its writes (sendto).
+idas=()
+if [[ " $acessos " == *" servidor "* && ${VARDELO_DIARIO_IDAS:-1} != 0 ]] && command -v strace >/dev/null; then
+    acesso_de servidor
+    for v in "${variantes[@]}"; do
+        copia servidor "$pasta"
+        comando_de "$v"
+        echo "== round trips, $v (strace)" >&2
+        status=0
+        strace -f -c -o "$tmp/run.strace" -e trace=sendto,recvfrom "${comando[@]}" >"$tmp/run.out" 2>"$tmp/run.err" ||
+            status=$?
+        confere "$status" "servidor $v under strace"
+        idas+=("$v $(awk '$NF == "recvfrom" { r = $4 } $NF == "sendto" { s = $4 } END { print r + 0, s + 0 }' "$tmp/run.strace")")
+        rm -rf "$pasta"
+    done
+fi
+
+duplicatas=$(grep -o 'duplicatas=[0-9]*' "$tmp/gera.txt" | grep -o '[0-9]*')
 echo
-echo "Integrated merge of $clientes clients ($(grep -o 'grupos=[0-9]* duplicatas=[0-9]*' "$tmp/gera.txt")),"
+echo "Integrated merge of $clientes clients ($(grep -o 'grupos=[0-9]*' "$tmp/gera.txt"), $duplicatas duplicates),"
 echo "$rodadas alternating rounds, --sem-verificacao. Load average:"
 echo
 sed 's/^/    /' "$tmp/cargas.txt"
@@ -154,11 +204,11 @@ for acesso in $acessos; do
     echo
     echo "$acesso:"
     echo
-    echo "| variante | parede (s) | média (s) | CPU user + sys, média (s) | RSS máx. (MB) | diário (MB) | razão (média / antes) |"
-    echo "|---|---:|---:|---:|---:|---:|---:|"
+    echo "| variante | parede (s) | média (s) | razão (média / antes) | CPU do cliente, user + sys, média (s) | CPU do servidor, média (s) | RSS máx. (MB) | diário (MB) |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|"
     awk -v a="$acesso" '
         NR > 1 && $2 == a {
-            n[$3]++; s[$3] += $4; c[$3] += $5 + $6
+            n[$3]++; s[$3] += $4; c[$3] += $5 + $6; sv[$3] += $9
             p[$3] = p[$3] (p[$3] == "" ? "" : " / ") sprintf("%.1f", $4)
             if ($7 > m[$3]) m[$3] = $7
             if ($8 > d[$3]) d[$3] = $8
@@ -169,8 +219,21 @@ for acesso in $acessos; do
             for (i = 1; i <= 3; i++) {
                 v = ordem[i]
                 if (!n[v]) continue
-                printf "| %s | %s | %.1f | %.1f | %.0f | %.1f | %.2f |\n", v, p[v], s[v] / n[v], c[v] / n[v],
-                    m[v] / 1024, d[v] / 1024, (s[v] / n[v]) / base
+                servidor = a == "servidor" ? sprintf("%.1f", sv[v] / n[v]) : "-"
+                printf "| %s | %s | %.1f | %.2f | %.1f | %s | %.0f | %.1f |\n", v, p[v], s[v] / n[v],
+                    (s[v] / n[v]) / base, c[v] / n[v], servidor, m[v] / 1024, d[v] / 1024
             }
         }' "$tmp/tempos.txt"
 done
+if ((${#idas[@]} > 0)); then
+    echo
+    echo "Round trips through the server (one run each under strace):"
+    echo
+    echo "| variante | recvfrom | por duplicata | sendto |"
+    echo "|---|---:|---:|---:|"
+    for linha in "${idas[@]}"; do
+        read -r v recv send <<<"$linha"
+        awk -v v="$v" -v r="$recv" -v s="$send" -v d="$duplicatas" \
+            'BEGIN { printf "| %s | %d | %.1f | %d |\n", v, r, r / d, s }'
+    done
+fi
