@@ -87,9 +87,9 @@ std::string ColunaAlterada(const Rotina& rotina) {
 
 namespace {
 
-// Codes one routine's selection takes at most; more are read in further queries. The codes of
-// a selection are rounded up to a power of two (the last one repeated), so that batches of
-// different sizes share a few prepared shapes.
+// Codes one routine's selection takes at most (a batch's blocks hold no more statements);
+// more are read duplicate by duplicate. The codes of a selection are rounded up to a power of
+// two (the last one repeated), so that batches of different sizes share a few prepared shapes.
 constexpr size_t kCodigosPorRamo = 256;
 // Prepared shapes kept per database.
 constexpr size_t kFormasPreparadas = 32;
@@ -186,7 +186,8 @@ LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas) {
         // Calls that cannot share a query: each duplicate on its own.
         for (size_t d = 0; d < duplicatas.size(); ++d) {
             std::vector<std::vector<std::pair<int, LinhaImagem>>> uma(1);
-            LeBanco(financeiro, {duplicatas[d]}, uma);
+            if (!LeBanco(financeiro, {duplicatas[d]}, uma))
+                throw ErroCliente("A duplicate calls one routine twice with the same code");
             for (auto& l : uma.front())
                 porPasso[d].push_back(std::move(l));
         }
@@ -227,22 +228,8 @@ bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<Chama
     if (ramos.empty())
         return true;
     for (const Ramo& ramo : ramos)
-        if (ramo.chamadas.size() > kCodigosPorRamo) {
-            // Too many codes for one query: the duplicates in two halves.
-            const auto meio = duplicatas.begin() + static_cast<std::ptrdiff_t>(duplicatas.size() / 2);
-            const std::vector<std::vector<ChamadaRotina>> primeira(duplicatas.begin(), meio),
-                segunda(meio, duplicatas.end());
-            std::vector<std::vector<std::pair<int, LinhaImagem>>> a(primeira.size()), b(segunda.size());
-            LeBanco(financeiro, primeira, a);
-            LeBanco(financeiro, segunda, b);
-            for (size_t d = 0; d < a.size(); ++d)
-                for (auto& l : a[d])
-                    linhas[d].push_back(std::move(l));
-            for (size_t d = 0; d < b.size(); ++d)
-                for (auto& l : b[d])
-                    linhas[a.size() + d].push_back(std::move(l));
-            return true;
-        }
+        if (ramo.chamadas.size() > kCodigosPorRamo)
+            return false;
 
     // The row: the part's tag, the selected code, then every part's columns, each filled by
     // its own part and null in the others.

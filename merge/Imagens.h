@@ -69,9 +69,9 @@ private:
     struct Tabela;
     struct Ramo;
     const Tabela& TabelaDe(const Rotina& rotina);
-    // Reads one database's calls into `linhas` (per duplicate, with their step); false when
-    // two duplicates select the same code with the same routine (their rows cannot be told
-    // apart), having read nothing.
+    // Reads one database's calls into `linhas` (per duplicate, with their step); false, having
+    // read nothing, when two duplicates select the same code with the same routine (their rows
+    // could not be told apart) or one routine has too many codes for one query.
     bool LeBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas,
                  std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas);
 
