@@ -85,7 +85,7 @@ private:
 // A name column of the record query's current row; a name is only information.
 std::string Nome(const Consulta& registros, const char* coluna) {
     try {
-        return registros.Documento(coluna);
+        return registros.Texto(coluna).value_or("");
     } catch (const std::exception&) {
         return {};
     }
@@ -254,7 +254,8 @@ void Unificador::LeVinculos() {
                       {{"CLI_CODIGOFINANCEIRO", TipoCampo::Inteiro}, {"VINCULOS", TipoCampo::Inteiro}});
     vinculos.Open();
     for (vinculos.First(); !vinculos.Eof(); vinculos.Next())
-        vinculosCompartilhados_[vinculos.Codigo("CLI_CODIGOFINANCEIRO")] = vinculos.Codigo("VINCULOS");
+        vinculosCompartilhados_[Codigo(vinculos, "CLI_CODIGOFINANCEIRO")] =
+            vinculos.Inteiro("VINCULOS").value_or(0);
     vinculos.Close();
 }
 
@@ -374,7 +375,7 @@ Resultado Unificador::Unifica(Sistema sistema) {
     busca.FetchAll(); // the list of groups is fixed before the first change
     std::vector<std::string> documentos;
     for (busca.First(); !busca.Eof(); busca.Next()) {
-        std::string documento = busca.Documento(colunaDocumento);
+        std::string documento = Documento(busca, colunaDocumento);
         if (!DocumentoGenerico(documento))
             documentos.push_back(std::move(documento));
     }
@@ -401,8 +402,8 @@ Resultado Unificador::Unifica(Sistema sistema) {
         if (registros.TemLinhas())
             for (registros.First(); !registros.Eof(); registros.Next())
                 linhas.push_back(
-                    {registros.Codigo(colunaCodigo),
-                     sistema == Sistema::Integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0,
+                    {Codigo(registros, colunaCodigo),
+                     sistema == Sistema::Integrado ? Codigo(registros, "CLI_CODIGOFINANCEIRO") : 0,
                      Nome(registros, colunaNome.c_str())});
         return linhas;
     };
