@@ -26,6 +26,7 @@ struct Campo {
 // destructor calls the virtual FechaPorConexao(), which would never reach a derived override.
 class Consulta final : public RecursoConexao {
 public:
+    // `linhasSql`: the statement's lines, sent joined by CR LF.
     Consulta(std::string nome, Conexao& conexao, const std::vector<std::string>& linhasSql,
              std::vector<Campo> campos);
     ~Consulta();
@@ -48,8 +49,8 @@ public:
     void DefineParametro(const std::string& nome, const std::string& valor);
 
     // The current row's text column, from the databases' code page: null gives nullopt; a
-    // value longer than its field's size fails; a CHAR value loses its trailing characters of
-    // code 32 or below.
+    // value longer than the size of the field bound to it fails; a CHAR value loses its
+    // trailing characters of code 32 or below.
     std::optional<std::string> Texto(const std::string& coluna) const;
     // The current row's SMALLINT or INTEGER column: null gives nullopt; another kind fails.
     std::optional<int32_t> Inteiro(const std::string& coluna) const;

@@ -27,7 +27,7 @@ public:
     ConsultaGenerica()
         : banco_((pasta_ / "t.fdb").string(), teste::EsquemaFinanceiro()),
           db_(ConfiguracaoConexao{"DB_Teste", "Teste", banco_.Nome(), 3}, teste::CredenciaisEmbutidas()) {
-        banco_.Executa("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10), C CHAR(5), "
+        banco_.Executa("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(30), C CHAR(5), "
                        "I INTEGER, P SMALLINT, G BIGINT, N NUMERIC(9,2), D DATE, M BLOB SUB_TYPE 1, "
                        "B BLOB SUB_TYPE 0)");
     }
@@ -83,8 +83,6 @@ TEST_P(ConsultaTexto, LeComoAColunaGuarda) {
     EXPECT_EQ(q->Texto(caso.coluna), caso.lido);
 }
 
-const std::string kLongoDemais = "Size Mismatch - Field V size is too small for data";
-
 INSTANTIATE_TEST_SUITE_P(
     Valores, ConsultaTexto,
     ::testing::Values(
@@ -99,13 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTexto{.nome = "CharGuardaBrancosIniciais", .coluna = "C", .valor = "' a'", .lido = " a"},
         CasoTexto{.nome = "CharNuloEhNulo", .coluna = "C", .valor = "NULL", .lido = std::nullopt},
         CasoTexto{.nome = "PaginaDeCodigoDasBases", .coluna = "V", .valor = "'ação €'", .lido = "ação €"},
-        CasoTexto{.nome = "SemTamanhoNaoMede", .coluna = "V", .valor = "'abcdefghij'", .lido = "abcdefghij"},
+        // A document's 18 characters are the merge's rule, not the query's.
+        CasoTexto{.nome = "SemTamanhoNaoMede",
+                  .coluna = "V",
+                  .valor = "'abcdefghijklmnopqrstuvwxy'",
+                  .lido = "abcdefghijklmnopqrstuvwxy"},
         CasoTexto{.nome = "CabeNoCampo", .coluna = "V", .valor = "'abc'", .tamanho = 3, .lido = "abc"},
         CasoTexto{.nome = "LongoDemaisParaOCampo",
                   .coluna = "V",
                   .valor = "'abcd'",
                   .tamanho = 3,
-                  .mensagem = kLongoDemais},
+                  .mensagem = "Size Mismatch - Field V size is too small for data"},
         // A CHAR value is as long as its column, whatever it holds.
         CasoTexto{.nome = "CharMedidoPelaColuna",
                   .coluna = "C",
