@@ -53,6 +53,15 @@ template <typename T> std::string NomeDoCaso(const ::testing::TestParamInfo<T>& 
     return caso.param.nome;
 }
 
+// A table row shows as its name.
+template <typename Caso>
+requires requires(const Caso& caso) {
+    caso.nome;
+}
+void PrintTo(const Caso& caso, std::ostream* saida) {
+    *saida << caso.nome;
+}
+
 // Texto(): one stored value read back through a text field of the given size.
 struct CasoTexto {
     const char* nome;
@@ -62,10 +71,6 @@ struct CasoTexto {
     std::optional<std::string> lido{};
     std::string mensagem{}; // not empty: the read fails with it
 };
-
-void PrintTo(const CasoTexto& caso, std::ostream* saida) {
-    *saida << caso.nome;
-}
 
 class ConsultaTexto : public ConsultaGenerica, public ::testing::TestWithParam<CasoTexto> {};
 
@@ -127,10 +132,6 @@ struct CasoInteiro {
     std::string mensagem{}; // not empty: the read fails with it
 };
 
-void PrintTo(const CasoInteiro& caso, std::ostream* saida) {
-    *saida << caso.nome;
-}
-
 class ConsultaInteiro : public ConsultaGenerica, public ::testing::TestWithParam<CasoInteiro> {};
 
 TEST_P(ConsultaInteiro, LeComoAColunaGuarda) {
@@ -173,10 +174,6 @@ struct CasoCampo {
     Campo campo;
     std::string mensagem{}; // empty: the field is bound
 };
-
-void PrintTo(const CasoCampo& caso, std::ostream* saida) {
-    *saida << caso.nome;
-}
 
 class ConsultaCampo : public ConsultaGenerica, public ::testing::TestWithParam<CasoCampo> {};
 
