@@ -442,10 +442,11 @@ int Executa(const Opcoes& opcoes) {
         opcoes.pasta ? *opcoes.pasta : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
     if (!ConfiguracaoPresente(opcoes, pasta))
         return kFalha;
+    // A missing client library is said before anything is asked of the user.
+    CarregaBibliotecaCliente();
     const std::optional<Acesso> acesso = PedeAcesso(opcoes);
     if (!acesso)
         return kInterrompido;
-    CarregaBibliotecaCliente();
     if (opcoes.copiaSeguranca) {
         std::cout << std::flush;
         if (!FazCopiasSeguranca(pasta, opcoes.sistema, *opcoes.copiaSeguranca, acesso->credenciais, std::cerr,
@@ -457,10 +458,10 @@ int Executa(const Opcoes& opcoes) {
 
 // --desfazer: undoes a journalled merge, duplicate by duplicate, and lists what it refused.
 int ExecutaDesfazer(const Opcoes& opcoes) {
+    CarregaBibliotecaCliente();
     const std::optional<Acesso> acesso = PedeAcesso(opcoes);
     if (!acesso)
         return kInterrompido;
-    CarregaBibliotecaCliente();
     Componentes componentes(acesso->credenciais);
     if (opcoes.simular) {
         componentes.DB_Zirel.DefineAcaoPadrao(AcaoPadrao::Rollback);

@@ -26,7 +26,7 @@ std::vector<std::string> Nomes(Conexao& conexao, const std::string& nome, const 
     consulta.Open();
     std::vector<std::string> nomes;
     for (consulta.First(); !consulta.Eof(); consulta.Next())
-        nomes.push_back(consulta.Documento("NOME"));
+        nomes.push_back(consulta.Texto("NOME").value_or(""));
     consulta.Close();
     return nomes;
 }

@@ -89,9 +89,9 @@ private:
 };
 
 // A name column of the record query's current row; a name is only information.
-std::string Nome(const Consulta& registros, const char* coluna) {
+std::string Nome(const Consulta& registros, const std::string& coluna) {
     try {
-        return registros.Documento(coluna);
+        return registros.Texto(coluna).value_or("");
     } catch (const std::exception&) {
         return {};
     }
@@ -260,7 +260,8 @@ void Unificador::LeVinculos() {
                       {{"CLI_CODIGOFINANCEIRO", TipoCampo::Inteiro}, {"VINCULOS", TipoCampo::Inteiro}});
     vinculos.Open();
     for (vinculos.First(); !vinculos.Eof(); vinculos.Next())
-        vinculosCompartilhados_[vinculos.Codigo("CLI_CODIGOFINANCEIRO")] = vinculos.Codigo("VINCULOS");
+        vinculosCompartilhados_[Codigo(vinculos, "CLI_CODIGOFINANCEIRO")] =
+            vinculos.Inteiro("VINCULOS").value_or(0);
     vinculos.Close();
 }
 
@@ -313,8 +314,7 @@ bool Unificador::CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, 
     return true;
 }
 
-Resultado Unificador::Unifica(Sistema sistema) {
-    Resultado resultado;
+void Unificador::EncerraRunAnterior() {
     // Work that an earlier run left pending in both databases ends together, before a connect
     // step commits one side alone; work of a journalled run ends here too, so that its
     // journal says how.
@@ -328,38 +328,120 @@ Resultado Unificador::Unifica(Sistema sistema) {
             c_.DesfazPendentes();
     }
     c_.vinculadas = false;
+}
 
-    const bool pessoas = sistema == Sistema::Financeiro;
-    bool usaZirel = !pessoas;
-    if (pessoas) {
-        if (!Conecta(c_.DB_Financeiro, kPastaFinanceiro)) {
-            resultado.sistemaSemConexao = c_.DB_Financeiro.Sistema();
-            return resultado;
-        }
+std::optional<Unificador::Usadas> Unificador::ConectaUsadas(Sistema sistema, Resultado& resultado) {
+    const auto conecta = [&](Conexao& conexao, const char* pastaSistema) {
+        if (Conecta(conexao, pastaSistema))
+            return true;
+        resultado.sistemaSemConexao = conexao.Sistema();
+        return false;
+    };
+    Usadas usadas{.zirel = sistema != Sistema::Financeiro, .financeiro = sistema != Sistema::Quenlo};
+    if (sistema == Sistema::Financeiro) {
+        if (!conecta(c_.DB_Financeiro, kPastaFinanceiro))
+            return std::nullopt;
         // With the client system installed, its clients follow their persons.
         if (SistemaInstalado(kPastaQuenlo)) {
-            if (!Conecta(c_.DB_Zirel, kPastaQuenlo)) {
-                resultado.sistemaSemConexao = c_.DB_Zirel.Sistema();
-                return resultado;
+            if (!conecta(c_.DB_Zirel, kPastaQuenlo))
+                return std::nullopt;
+            usadas.zirel = true;
+        }
+        return usadas;
+    }
+    if (!conecta(c_.DB_Zirel, kPastaQuenlo))
+        return std::nullopt;
+    if (sistema == Sistema::Integrado && !conecta(c_.DB_Financeiro, kPastaFinanceiro))
+        return std::nullopt;
+    return usadas;
+}
+
+Unificador::Lado Unificador::LadoDa(Sistema sistema) const {
+    if (sistema == Sistema::Financeiro)
+        return {*c_.Q_BuscaFinanceiro, *c_.Q_Pessoas, "PES_CGCCPF", "PES_CODIGO", "PES_NOME"};
+    return {*c_.Q_Busca, *c_.Q_Clientes, "CLI_CGCCPF", "CLI_CODIGO", "CLI_NOME"};
+}
+
+std::vector<std::string> Unificador::LeDocumentos(const Lado& lado) {
+    lado.busca.Close();
+    lado.busca.Open();
+    lado.busca.FetchAll(); // the list of groups is fixed before the first change
+    std::vector<std::string> documentos;
+    for (lado.busca.First(); !lado.busca.Eof(); lado.busca.Next()) {
+        std::string documento = Documento(lado.busca, lado.documento);
+        if (!DocumentoGenerico(documento))
+            documentos.push_back(std::move(documento));
+    }
+    return documentos;
+}
+
+std::vector<Unificador::Linha> Unificador::LeGrupo(Sistema sistema, const Lado& lado,
+                                                   const std::string& documento) {
+    Consulta& registros = lado.registros;
+    std::vector<Linha> linhas;
+    registros.Close();
+    registros.DefineParametro("cnpj", documento);
+    registros.Open();
+    if (registros.TemLinhas())
+        for (registros.First(); !registros.Eof(); registros.Next())
+            linhas.push_back({Codigo(registros, lado.codigo),
+                              sistema == Sistema::Integrado ? Codigo(registros, "CLI_CODIGOFINANCEIRO") : 0,
+                              Nome(registros, lado.nome)});
+    return linhas;
+}
+
+void Unificador::UnificaGrupo(Sistema sistema, const Lado& lado, const std::string& documento,
+                              const std::string& proximo, Resultado& resultado) {
+    std::vector<Linha> linhas = LeGrupo(sistema, lado, documento);
+    if (LoteAfetaGrupo(sistema, linhas)) {
+        // An earlier duplicate still waiting may change these rows: read them after it ran.
+        ExecutaLote(sistema);
+        linhas = LeGrupo(sistema, lado, documento);
+    }
+    if (!linhas.empty()) {
+        Grupo grupo;
+        grupo.documento = documento;
+        grupo.nomeSobrevivente = linhas[0].nome;
+        grupo.sobrevivente = linhas[0].codigo;
+        grupo.sobreviventeFinanceiro = linhas[0].financeiro;
+        if (linhas.size() == 1) {
+            Tarefa inicio;
+            inicio.inicioGrupo = true;
+            inicio.documento = grupo.documento;
+            inicio.sobrevivente = grupo.sobrevivente;
+            inicio.financeiroInicial = grupo.sobreviventeFinanceiro;
+            Envia(sistema, std::move(inicio));
+        }
+        for (size_t k = 1; k < linhas.size(); ++k) {
+            Tarefa t = Decide(sistema, grupo, linhas[k]);
+            t.inicioGrupo = k == 1;
+            t.financeiroInicial = linhas[0].financeiro;
+            Envia(sistema, std::move(t));
+            if (interrompido_) {
+                // Whatever waits is sent: every duplicate decided so far is merged whole.
+                ExecutaLote(sistema);
+                throw Interrompido(resultado.grupos);
             }
-            usaZirel = true;
-        }
-    } else {
-        if (!Conecta(c_.DB_Zirel, kPastaQuenlo)) {
-            resultado.sistemaSemConexao = c_.DB_Zirel.Sistema();
-            return resultado;
-        }
-        if (sistema == Sistema::Integrado && !Conecta(c_.DB_Financeiro, kPastaFinanceiro)) {
-            resultado.sistemaSemConexao = c_.DB_Financeiro.Sistema();
-            return resultado;
         }
     }
-    const bool usaFinanceiro = sistema != Sistema::Quenlo;
-    comSistemaClientes_ = pessoas && usaZirel;
-    c_.EncerraDiario(FimDiario::kDesfeita); // a journal left with nothing pending
-    if (!CriaDiario(sistema, usaZirel, usaFinanceiro, resultado))
+    ++resultado.grupos;
+    Tarefa fim;
+    fim.fimGrupo = true;
+    fim.documento = proximo;
+    Envia(sistema, std::move(fim));
+}
+
+Resultado Unificador::Unifica(Sistema sistema) {
+    Resultado resultado;
+    EncerraRunAnterior();
+    const std::optional<Usadas> usadas = ConectaUsadas(sistema, resultado);
+    if (!usadas)
         return resultado;
-    if (usaZirel && usaFinanceiro) {
+    comSistemaClientes_ = sistema == Sistema::Financeiro && usadas->zirel;
+    c_.EncerraDiario(FimDiario::kDesfeita); // a journal left with nothing pending
+    if (!CriaDiario(sistema, usadas->zirel, usadas->financeiro, resultado))
+        return resultado;
+    if (usadas->zirel && usadas->financeiro) {
         // Both transactions run from the start, so that a side found inactive later has lost
         // its work with its connection.
         c_.DB_Zirel.Transacao();
@@ -368,22 +450,10 @@ Resultado Unificador::Unifica(Sistema sistema) {
         c_.execucao = NovaExecucao();
     }
 
-    Consulta& busca = pessoas ? *c_.Q_BuscaFinanceiro : *c_.Q_Busca;
-    Consulta& registros = pessoas ? *c_.Q_Pessoas : *c_.Q_Clientes;
-    const std::string colunaDocumento = pessoas ? "PES_CGCCPF" : "CLI_CGCCPF";
-    const std::string colunaCodigo = pessoas ? "PES_CODIGO" : "CLI_CODIGO";
-
+    const Lado lado = LadoDa(sistema);
     progresso_.DefineStatus("Aguarde, unificando clientes...");
     progresso_.ProcessaEventos();
-    busca.Close();
-    busca.Open();
-    busca.FetchAll(); // the list of groups is fixed before the first change
-    std::vector<std::string> documentos;
-    for (busca.First(); !busca.Eof(); busca.Next()) {
-        std::string documento = busca.Documento(colunaDocumento);
-        if (!DocumentoGenerico(documento))
-            documentos.push_back(std::move(documento));
-    }
+    const std::vector<std::string> documentos = LeDocumentos(lado);
     if (sistema == Sistema::Integrado)
         LeVinculos();
     progresso_.DefineMaximo(static_cast<int>(documentos.size()));
@@ -398,59 +468,10 @@ Resultado Unificador::Unifica(Sistema sistema) {
             u.preparados_[1].clear();
         }
     } preparados{*this};
-    const std::string colunaNome = pessoas ? "PES_NOME" : "CLI_NOME";
-    auto leGrupo = [&](const std::string& documento) {
-        std::vector<Linha> linhas;
-        registros.Close();
-        registros.DefineParametro("cnpj", documento);
-        registros.Open();
-        if (registros.TemLinhas())
-            for (registros.First(); !registros.Eof(); registros.Next())
-                linhas.push_back(
-                    {registros.Codigo(colunaCodigo),
-                     sistema == Sistema::Integrado ? registros.Codigo("CLI_CODIGOFINANCEIRO") : 0,
-                     Nome(registros, colunaNome.c_str())});
-        return linhas;
-    };
     for (size_t i = 0; i < documentos.size(); ++i) {
-        std::vector<Linha> linhas = leGrupo(documentos[i]);
-        if (LoteAfetaGrupo(sistema, linhas)) {
-            // An earlier duplicate still waiting may change these rows: read them after it ran.
-            ExecutaLote(sistema);
-            linhas = leGrupo(documentos[i]);
-        }
-        if (!linhas.empty()) {
-            Grupo grupo;
-            grupo.documento = documentos[i];
-            grupo.nomeSobrevivente = linhas[0].nome;
-            grupo.sobrevivente = linhas[0].codigo;
-            grupo.sobreviventeFinanceiro = linhas[0].financeiro;
-            if (linhas.size() == 1) {
-                Tarefa inicio;
-                inicio.inicioGrupo = true;
-                inicio.documento = grupo.documento;
-                inicio.sobrevivente = grupo.sobrevivente;
-                inicio.financeiroInicial = grupo.sobreviventeFinanceiro;
-                Envia(sistema, std::move(inicio));
-            }
-            for (size_t k = 1; k < linhas.size(); ++k) {
-                Tarefa t = Decide(sistema, grupo, linhas[k]);
-                t.inicioGrupo = k == 1;
-                t.financeiroInicial = linhas[0].financeiro;
-                Envia(sistema, std::move(t));
-                if (interrompido_) {
-                    // Whatever waits is sent: every duplicate decided so far is merged whole.
-                    ExecutaLote(sistema);
-                    throw Interrompido(resultado.grupos);
-                }
-            }
-        }
-        ++resultado.grupos;
-        Tarefa fim;
-        fim.fimGrupo = true;
-        // The next group's number; after the last group, the last one again.
-        fim.documento = documentos[std::min(i + 1, documentos.size() - 1)];
-        Envia(sistema, std::move(fim));
+        // The end of a group shows the next group's number; after the last group, the last one again.
+        UnificaGrupo(sistema, lado, documentos[i], documentos[std::min(i + 1, documentos.size() - 1)],
+                     resultado);
         if (i + 1 < documentos.size() && progresso_.InterrupcaoPedida()) {
             ExecutaLote(sistema);
             throw Interrompido(resultado.grupos);
@@ -459,7 +480,7 @@ Resultado Unificador::Unifica(Sistema sistema) {
     ExecutaLote(sistema);
     if (confirmarNoFim_) {
         // A finished run is made permanent before it is reported as done.
-        ConfirmaUsadas(usaZirel, usaFinanceiro);
+        ConfirmaUsadas(usadas->zirel, usadas->financeiro);
     }
     progresso_.DefineStatus("Processo finalizado com sucesso! - Foram unificados " +
                             std::to_string(progresso_.Maximo()) + " registros");

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -162,6 +163,32 @@ private:
         std::vector<LinhaImagem> imagens; // read before its batch ran
     };
 
+    // The databases a run uses.
+    struct Usadas {
+        bool zirel = false;
+        bool financeiro = false;
+    };
+    // The side whose duplicates a run merges: its group and record queries and their columns.
+    struct Lado {
+        Consulta& busca;
+        Consulta& registros;
+        std::string documento;
+        std::string codigo;
+        std::string nome;
+    };
+
+    // Ends what an earlier run left pending, as the run's start requires.
+    void EncerraRunAnterior();
+    // Connects the databases the run uses (the person run uses the client database when the
+    // client system is installed); none when a connect step failed, its system in `resultado`.
+    std::optional<Usadas> ConectaUsadas(Sistema sistema, Resultado& resultado);
+    Lado LadoDa(Sistema sistema) const;
+    // The numbers of the groups to merge, placeholders left out.
+    std::vector<std::string> LeDocumentos(const Lado& lado);
+    std::vector<Linha> LeGrupo(Sistema sistema, const Lado& lado, const std::string& documento);
+    // Sends a group's duplicates and then its end, which shows `proximo`.
+    void UnificaGrupo(Sistema sistema, const Lado& lado, const std::string& documento,
+                      const std::string& proximo, Resultado& resultado);
     bool Conecta(Conexao& conexao, const char* pastaSistema);
     bool SistemaInstalado(const char* pastaSistema) const;
     bool CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, Resultado& resultado);

@@ -38,7 +38,7 @@ void Contagens(const fs::path& suite) {
                        {std::string("SELECT CAST(COUNT(*) AS INTEGER) AS N FROM ") + tabela},
                        {{"N", TipoCampo::Inteiro}});
             q.Open();
-            std::printf("  %-18s %-26s %6d\n", b.sistema, tabela, q.Codigo("N"));
+            std::printf("  %-18s %-26s %6d\n", b.sistema, tabela, q.Inteiro("N").value_or(0));
         }
     }
 }
