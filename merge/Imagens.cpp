@@ -111,24 +111,69 @@ int32_t Inteiro(const XSQLVAR& v) {
     return n;
 }
 
-} // namespace
-
-// What is read of a routine's table, from the catalog.
-struct LeitorImagens::Tabela {
-    TabelaCatalogo catalogo;
-    std::string colunaAlterada;
-    std::vector<std::string> lidas; // the columns read, in order
-    std::string selecao;            // the column the routine selects by, as the text writes it
-};
+// The code a call selects its rows by: the routine's last placeholder.
+int32_t Selecionado(const ChamadaRotina& c) {
+    return c.rotina->parametros[1] ? c.segundo : c.primeiro;
+}
 
 // One routine's part of a query: its calls and the codes they select.
-struct LeitorImagens::Ramo {
+struct Ramo {
     const Rotina* rotina = nullptr;
-    const Tabela* tabela = nullptr;
+    const TabelaLida* tabela = nullptr;
     std::vector<std::pair<size_t, const ChamadaRotina*>> chamadas; // duplicate, call
     size_t codigos = 0;                                            // placeholders in the text
     int primeiraColuna = 0;                                        // of its columns in the row
 };
+
+// Which duplicate and call a (part, selected code) of a row belongs to.
+using Donos = std::map<std::pair<size_t, int32_t>, std::pair<size_t, const ChamadaRotina*>>;
+
+// The query of the parts: each row holds the part's tag, the selected code, then every part's
+// columns, each filled by its own part and null in the others (so each keeps its exact type).
+// Sets each part's number of codes and first column; returns the text and the column count.
+std::pair<std::string, int> Texto(std::vector<Ramo>& ramos, unsigned short dialeto) {
+    int colunas = 2;
+    for (Ramo& ramo : ramos) {
+        ramo.codigos = Arredonda(ramo.chamadas.size());
+        ramo.primeiraColuna = colunas;
+        colunas += static_cast<int>(ramo.tabela->lidas.size());
+    }
+    std::string sql;
+    for (size_t r = 0; r < ramos.size(); ++r) {
+        const Ramo& ramo = ramos[r];
+        sql += r ? "\nUNION ALL SELECT " : "SELECT ";
+        sql += std::to_string(r) + ", CAST(" + ramo.tabela->selecao + " AS INTEGER)";
+        for (const Ramo& outro : ramos)
+            for (const std::string& coluna : outro.tabela->lidas)
+                sql += ", " + (&outro == &ramo ? Identificador(coluna, dialeto) : std::string("NULL"));
+        sql +=
+            " FROM " + Identificador(ramo.tabela->catalogo.nome, dialeto) + " WHERE " + ramo.tabela->selecao;
+        sql += ramo.codigos == 1 ? " = ?" : " IN (?";
+        for (size_t i = 1; i < ramo.codigos; ++i)
+            sql += i + 1 < ramo.codigos ? ", ?" : ", ?)";
+    }
+    return {sql, colunas};
+}
+
+// A fetched row of a part, as the journal keeps it.
+LinhaImagem Linha(const Ramo& ramo, const ChamadaRotina& c, const Descritor& saida, Conexao& conexao) {
+    const Rotina& rotina = *ramo.rotina;
+    LinhaImagem l;
+    l.passo = c.passo;
+    l.rotina = rotina.nome;
+    l.financeiro = rotina.financeiro;
+    l.tabela = ramo.tabela->catalogo.nome;
+    l.excluida = rotina.exclusao;
+    l.colunaAlterada = ramo.tabela->colunaAlterada;
+    l.valorNovo = rotina.exclusao ? 0 : c.primeiro;
+    l.semChave = ramo.tabela->catalogo.chave.empty();
+    for (size_t i = 0; i < ramo.tabela->lidas.size(); ++i)
+        l.valores.push_back(LeValor(saida.Var(ramo.primeiraColuna + static_cast<int>(i)),
+                                    ramo.tabela->lidas[i], conexao.Banco(), conexao.Transacao()));
+    return l;
+}
+
+} // namespace
 
 LeitorImagens::LeitorImagens(Conexao& zirel, Conexao& financeiro) : zirel_(zirel), financeiro_(financeiro) {
     zirel_.Registra(this);
@@ -151,12 +196,12 @@ void LeitorImagens::FechaPorConexao() noexcept {
     tabelas_.clear();
 }
 
-const LeitorImagens::Tabela& LeitorImagens::TabelaDe(const Rotina& rotina) {
-    std::unique_ptr<Tabela>& t = tabelas_[&rotina];
+const TabelaLida& LeitorImagens::TabelaDe(const Rotina& rotina) {
+    std::unique_ptr<TabelaLida>& t = tabelas_[&rotina];
     if (t)
         return *t;
     Conexao& conexao = rotina.financeiro ? financeiro_ : zirel_;
-    auto nova = std::make_unique<Tabela>();
+    auto nova = std::make_unique<TabelaLida>();
     nova->catalogo = LeTabela(conexao, rotina.tabela);
     nova->colunaAlterada = ColunaAlterada(rotina);
     if (nova->catalogo.colunas.empty()) {
@@ -208,7 +253,7 @@ bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<Chama
     Conexao& conexao = financeiro ? financeiro_ : zirel_;
     // One part per routine, in the order the calls come; each code selected by one call only.
     std::vector<Ramo> ramos;
-    std::map<std::pair<size_t, int32_t>, std::pair<size_t, const ChamadaRotina*>> donos;
+    Donos donos;
     for (size_t d = 0; d < duplicatas.size(); ++d)
         for (const ChamadaRotina& c : duplicatas[d]) {
             if (c.rotina->financeiro != financeiro)
@@ -216,102 +261,57 @@ bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<Chama
             size_t r = 0;
             while (r < ramos.size() && ramos[r].rotina != c.rotina)
                 ++r;
-            if (r == ramos.size()) {
+            if (r == ramos.size())
                 ramos.push_back({c.rotina, &TabelaDe(*c.rotina), {}, 0, 0});
-            }
-            // The routine selects by its last placeholder.
-            const int32_t codigo = c.rotina->parametros[1] ? c.segundo : c.primeiro;
-            if (!donos.emplace(std::make_pair(r, codigo), std::make_pair(d, &c)).second)
+            if (!donos.emplace(std::make_pair(r, Selecionado(c)), std::make_pair(d, &c)).second ||
+                ramos[r].chamadas.size() >= kCodigosPorRamo)
                 return false;
             ramos[r].chamadas.emplace_back(d, &c);
         }
     if (ramos.empty())
         return true;
+
+    const auto [sql, colunas] = Texto(ramos, conexao.Dialeto());
+    size_t codigos = 0;
     for (const Ramo& ramo : ramos)
-        if (ramo.chamadas.size() > kCodigosPorRamo)
-            return false;
-
-    // The row: the part's tag, the selected code, then every part's columns, each filled by
-    // its own part and null in the others.
-    const unsigned short dialeto = conexao.Dialeto();
-    int colunas = 2;
-    for (Ramo& ramo : ramos) {
-        ramo.codigos = Arredonda(ramo.chamadas.size());
-        ramo.primeiraColuna = colunas;
-        colunas += static_cast<int>(ramo.tabela->lidas.size());
-    }
-    std::string sql;
-    for (size_t r = 0; r < ramos.size(); ++r) {
-        const Ramo& ramo = ramos[r];
-        sql += r ? "\nUNION ALL SELECT " : "SELECT ";
-        sql += std::to_string(r) + ", CAST(" + ramo.tabela->selecao + " AS INTEGER)";
-        for (const Ramo& outro : ramos)
-            for (const std::string& coluna : outro.tabela->lidas)
-                sql += ", " + (&outro == &ramo ? Identificador(coluna, dialeto) : std::string("NULL"));
-        sql +=
-            " FROM " + Identificador(ramo.tabela->catalogo.nome, dialeto) + " WHERE " + ramo.tabela->selecao;
-        if (ramo.codigos == 1) {
-            sql += " = ?";
-        } else {
-            sql += " IN (?";
-            for (size_t i = 1; i < ramo.codigos; ++i)
-                sql += ", ?";
-            sql += ")";
-        }
-    }
-
-    auto& preparados = preparados_[financeiro ? 1 : 0];
-    auto it = preparados.find(sql);
-    if (it == preparados.end()) {
-        if (preparados.size() >= kFormasPreparadas)
-            preparados.clear();
-        Comando comando;
-        conexao.Prepara(comando, sql);
-        comando.DescreveEntrada();
-        size_t codigos = 0;
-        for (const Ramo& ramo : ramos)
-            codigos += ramo.codigos;
-        if (comando.Saida().Quantidade() != colunas ||
-            static_cast<size_t>(comando.Entrada().Quantidade()) != codigos)
-            throw ErroCliente("The before-image query does not match its tables");
-        comando.Entrada().AlocaInteiros();
-        it = preparados.emplace(sql, std::move(comando)).first;
-    }
-    Comando& comando = it->second;
+        codigos += ramo.codigos;
+    Comando& comando = Preparado(financeiro, sql, colunas, codigos);
     int p = 0;
     for (const Ramo& ramo : ramos)
         for (size_t i = 0; i < ramo.codigos; ++i) {
-            const ChamadaRotina& c = *ramo.chamadas[std::min(i, ramo.chamadas.size() - 1)].second;
-            const int32_t codigo = c.rotina->parametros[1] ? c.segundo : c.primeiro;
+            const int32_t codigo = Selecionado(*ramo.chamadas[std::min(i, ramo.chamadas.size() - 1)].second);
             std::memcpy(comando.Entrada().Var(p++).sqldata, &codigo, sizeof codigo);
         }
-
     comando.Executa(conexao.Transacao());
-    Descritor& saida = comando.Saida();
     while (comando.Busca()) {
-        const int32_t r = Inteiro(saida.Var(0));
-        const auto dono = donos.find({static_cast<size_t>(r), Inteiro(saida.Var(1))});
+        const int32_t r = Inteiro(comando.Saida().Var(0));
+        const auto dono = donos.find({static_cast<size_t>(r), Inteiro(comando.Saida().Var(1))});
         if (r < 0 || static_cast<size_t>(r) >= ramos.size() || dono == donos.end())
             throw ErroCliente("The before-image query returned a row no call selects");
-        const Ramo& ramo = ramos[static_cast<size_t>(r)];
-        const Rotina& rotina = *ramo.rotina;
         const ChamadaRotina& c = *dono->second.second;
-        LinhaImagem l;
-        l.passo = c.passo;
-        l.rotina = rotina.nome;
-        l.financeiro = rotina.financeiro;
-        l.tabela = ramo.tabela->catalogo.nome;
-        l.excluida = rotina.exclusao;
-        l.colunaAlterada = ramo.tabela->colunaAlterada;
-        l.valorNovo = rotina.exclusao ? 0 : c.primeiro;
-        l.semChave = ramo.tabela->catalogo.chave.empty();
-        for (size_t i = 0; i < ramo.tabela->lidas.size(); ++i)
-            l.valores.push_back(LeValor(saida.Var(ramo.primeiraColuna + static_cast<int>(i)),
-                                        ramo.tabela->lidas[i], conexao.Banco(), conexao.Transacao()));
-        linhas[dono->second.first].emplace_back(c.passo, std::move(l));
+        linhas[dono->second.first].emplace_back(
+            c.passo, Linha(ramos[static_cast<size_t>(r)], c, comando.Saida(), conexao));
     }
     comando.FechaCursor();
     return true;
+}
+
+Comando& LeitorImagens::Preparado(bool financeiro, const std::string& sql, int colunas, size_t codigos) {
+    auto& preparados = preparados_[financeiro ? 1 : 0];
+    auto it = preparados.find(sql);
+    if (it != preparados.end())
+        return it->second;
+    if (preparados.size() >= kFormasPreparadas)
+        preparados.clear();
+    Conexao& conexao = financeiro ? financeiro_ : zirel_;
+    Comando comando;
+    conexao.Prepara(comando, sql);
+    comando.DescreveEntrada();
+    if (comando.Saida().Quantidade() != colunas ||
+        static_cast<size_t>(comando.Entrada().Quantidade()) != codigos)
+        throw ErroCliente("The before-image query does not match its tables");
+    comando.Entrada().AlocaInteiros();
+    return preparados.emplace(sql, std::move(comando)).first->second;
 }
 
 } // namespace vardelo

@@ -35,6 +35,14 @@ std::string Identificador(const std::string& nome, unsigned short dialeto);
 // The column a routine's statement sets ("set <coluna> = :Ultimo"), in upper case; empty for a deletion.
 std::string ColunaAlterada(const Rotina& rotina);
 
+// What is read of a routine's table, from the catalog.
+struct TabelaLida {
+    TabelaCatalogo catalogo;
+    std::string colunaAlterada;
+    std::vector<std::string> lidas; // the columns read, in order
+    std::string selecao;            // the column the routine selects by, as the statement text writes it
+};
+
 // One call of a statement routine whose rows are read: its place in the duplicate's plan and
 // the values it is called with.
 struct ChamadaRotina {
@@ -66,18 +74,18 @@ public:
     void FechaPorConexao() noexcept override;
 
 private:
-    struct Tabela;
-    struct Ramo;
-    const Tabela& TabelaDe(const Rotina& rotina);
+    const TabelaLida& TabelaDe(const Rotina& rotina);
     // Reads one database's calls into `linhas` (per duplicate, with their step); false, having
     // read nothing, when two duplicates select the same code with the same routine (their rows
     // could not be told apart) or one routine has too many codes for one query.
     bool LeBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas,
                  std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas);
+    // The query with this text, prepared on the database when first asked for.
+    Comando& Preparado(bool financeiro, const std::string& sql, int colunas, size_t codigos);
 
     Conexao& zirel_;
     Conexao& financeiro_;
-    std::map<const Rotina*, std::unique_ptr<Tabela>> tabelas_;
+    std::map<const Rotina*, std::unique_ptr<TabelaLida>> tabelas_;
     std::map<std::string, Comando> preparados_[2]; // by text: client, financial database
 };
 
