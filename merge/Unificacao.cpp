@@ -20,9 +20,15 @@ constexpr const char* kPastaQuenlo = "Zirel Quenlo";
 constexpr const char* kPastaFinanceiro = "Zirel Financeiro";
 constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
 constexpr const char* kSavepointLote = "VARDELO_LOTE";
-// Statements in one EXECUTE BLOCK: each DML statement is one of the request's 255 contexts,
-// and 250 of the longest routine keep the text far under the 64 KB a prepare takes.
-constexpr int kComandosPorBloco = 250;
+// Contexts of one EXECUTE BLOCK: a request holds at most 256 (a larger block is refused when
+// prepared: "Too many Contexts"). A searched UPDATE takes two (the row read and the row
+// written), a DELETE one; 128 updates of the longest routine keep the text far under the 64 KB
+// a prepare takes.
+constexpr int kContextosPorBloco = 256;
+
+int Contextos(const Rotina& rotina) {
+    return rotina.exclusao ? 1 : 2;
+}
 
 // A name for one run, unique enough to tell its two-phase records from any other run's.
 std::string NovaExecucao() {
@@ -572,7 +578,7 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
         if (contagens)
             d.linhas = std::move(t.imagens); // read before the batch ran
         else if (diario->QuerImagens())
-            d.linhas = LeImagens(t);
+            d.linhas = std::move(leitor_.Le({Chamadas(t)}).front());
         noDiario = diario->InicioDuplicata(d);
     }
     if (contagens) {
@@ -623,13 +629,12 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
     interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
 }
 
-std::vector<LinhaImagem> Unificador::LeImagens(const Tarefa& t) {
-    std::vector<LinhaImagem> linhas;
+std::vector<ChamadaRotina> Unificador::Chamadas(const Tarefa& t) {
+    std::vector<ChamadaRotina> chamadas;
     for (size_t i = 0; i < t.passos.size(); ++i)
-        for (LinhaImagem& l : leitor_.Le(*t.passos[i]->rotina, static_cast<int>(i + 1), t.valores[i].first,
-                                         t.valores[i].second))
-            linhas.push_back(std::move(l));
-    return linhas;
+        chamadas.push_back(
+            {t.passos[i]->rotina, static_cast<int>(i + 1), t.valores[i].first, t.valores[i].second});
+    return chamadas;
 }
 
 namespace {
@@ -691,17 +696,17 @@ void Unificador::Envia(Sistema sistema, Tarefa t) {
         bool afetada = false;
         for (const auto& chave : lidas)
             afetada = afetada || escritas_.count(chave) > 0;
-        int comandos[2] = {0, 0};
+        int contextos[2] = {0, 0};
         for (const Passo* p : t.passos)
-            ++comandos[p->rotina->financeiro ? 1 : 0];
+            contextos[p->rotina->financeiro ? 1 : 0] += Contextos(*p->rotina);
         // A duplicate whose rows an earlier one changes reads them (its journal's images)
-        // only after that one ran; a block holds a bounded number of statements.
-        if (afetada || comandosLote_[0] + comandos[0] > kComandosPorBloco ||
-            comandosLote_[1] + comandos[1] > kComandosPorBloco)
+        // only after that one ran; a block holds a bounded number of contexts.
+        if (afetada || contextosLote_[0] + contextos[0] > kContextosPorBloco ||
+            contextosLote_[1] + contextos[1] > kContextosPorBloco)
             ExecutaLote(sistema);
         Chaves(sistema, t, lidas, &escritas_);
-        comandosLote_[0] += comandos[0];
-        comandosLote_[1] += comandos[1];
+        contextosLote_[0] += contextos[0];
+        contextosLote_[1] += contextos[1];
         ++duplicatasLote_;
     }
     loteTarefas_.push_back(std::move(t));
@@ -713,7 +718,7 @@ void Unificador::ExecutaLote(Sistema sistema) {
     std::vector<Tarefa> tarefas = std::move(loteTarefas_);
     loteTarefas_.clear();
     escritas_.clear();
-    comandosLote_[0] = comandosLote_[1] = 0;
+    contextosLote_[0] = contextosLote_[1] = 0;
     duplicatasLote_ = 0;
     if (tarefas.empty())
         return;
@@ -729,10 +734,18 @@ void Unificador::ExecutaLote(Sistema sistema) {
     }
     // Every before-image is read before any statement of the batch runs: no duplicate of the
     // batch changes rows another one reads (Envia closes a batch before such a duplicate).
-    if (c_.diario && c_.diario->QuerImagens())
+    if (c_.diario && c_.diario->QuerImagens()) {
+        std::vector<std::vector<ChamadaRotina>> chamadas;
+        std::vector<Tarefa*> duplicatas;
         for (Tarefa& t : tarefas)
-            if (t.duplicata)
-                t.imagens = LeImagens(t);
+            if (t.duplicata) {
+                chamadas.push_back(Chamadas(t));
+                duplicatas.push_back(&t);
+            }
+        std::vector<std::vector<LinhaImagem>> imagens = leitor_.Le(chamadas);
+        for (size_t i = 0; i < duplicatas.size(); ++i)
+            duplicatas[i]->imagens = std::move(imagens[i]);
+    }
 
     std::vector<std::vector<long>> contagens(tarefas.size());
     Unidade lote(c_, zirel, fin, kSavepointLote);
@@ -799,8 +812,11 @@ std::vector<long> Unificador::ExecutaBloco(bool financeiro, const std::vector<co
         saidas += (i ? ", n" : "n") + std::to_string(i) + " INTEGER";
         corpo += "  " + sql + ";\n  n" + std::to_string(i) + " = ROW_COUNT;\n";
     }
-    const std::string texto =
-        "EXECUTE BLOCK (" + parametros + ")\nRETURNS (" + saidas + ")\nAS\nBEGIN\n" + corpo + "END";
+    // A block with RETURNS is a selectable statement, run when its row is fetched: without
+    // SUSPEND it gives no row, and the execution that fetches it fails with "attempt to fetch
+    // past the last record" after its statements ran.
+    const std::string texto = "EXECUTE BLOCK (" + parametros + ")\nRETURNS (" + saidas + ")\nAS\nBEGIN\n" +
+                              corpo + "  SUSPEND;\nEND";
     Conexao& conexao = financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
     auto& preparados = preparados_[financeiro ? 1 : 0];
     auto it = preparados.find(texto);

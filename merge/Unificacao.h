@@ -198,7 +198,8 @@ private:
     // Runs a duplicate statement by statement in its own unit; given the counts of its batch,
     // only tells the journal and the front end.
     void Executa(Sistema sistema, Tarefa& tarefa, const std::vector<long>* contagens);
-    std::vector<LinhaImagem> LeImagens(const Tarefa& tarefa);
+    // The calls whose rows the journal records before they run.
+    static std::vector<ChamadaRotina> Chamadas(const Tarefa& tarefa);
     void Chaves(Sistema sistema, const Tarefa& tarefa, std::set<std::pair<char, int32_t>>& lidas,
                 std::set<std::pair<char, int32_t>>* escritas) const;
     bool LoteAfetaGrupo(Sistema sistema, const std::vector<Linha>& linhas) const;
@@ -223,7 +224,7 @@ private:
     int lote_ = 0;
     std::vector<Tarefa> loteTarefas_;
     std::set<std::pair<char, int32_t>> escritas_; // codes the waiting batch changes
-    int comandosLote_[2] = {0, 0};                // its statements: client, financial database
+    int contextosLote_[2] = {0, 0};               // its blocks' contexts: client, financial database
     int duplicatasLote_ = 0;
     bool interrompido_ = false;                    // a stop was asked for after a merged duplicate
     std::map<std::string, Comando> preparados_[2]; // prepared blocks by text: client, financial

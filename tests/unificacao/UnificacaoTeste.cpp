@@ -211,6 +211,55 @@ TEST_F(Unificacao, QuintoComandoRecusadoDesfazADuplicataNasDuasBases) {
     EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "1 = 1"), 2);
 }
 
+// A batch's statements run inside its block. A block that fails is undone and its duplicates
+// run again one statement at a time, which leaves the same databases: only the statement
+// running when each row changes tells the two apart. The second case fills the blocks of the
+// financial database past what one request may hold (twenty duplicates of eight updates and a
+// delete each).
+TEST_F(Unificacao, LoteRodaNoBloco) {
+    const std::string registra =
+        " BEFORE UPDATE AS DECLARE t VARCHAR(20); BEGIN IN AUTONOMOUS TRANSACTION DO SELECT FIRST 1 "
+        "CAST(SUBSTRING(MON$SQL_TEXT FROM 1 FOR 13) AS VARCHAR(20)) FROM MON$STATEMENTS WHERE "
+        "MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$STATE = 1 INTO :t; INSERT INTO T_QUEM VALUES (:t); "
+        "END";
+    for (BancoTeste* banco : {&zirel_, &financeiro_})
+        banco->Executa("CREATE TABLE T_QUEM (TEXTO VARCHAR(20))");
+    zirel_.Executa("CREATE TRIGGER TR_QUEM FOR TB_Contrato" + registra);
+    financeiro_.Executa("CREATE TRIGGER TR_QUEM FOR TB_Boletos" + registra);
+
+    struct Caso {
+        Sistema sistema;
+        int duplicatas;
+        int lote;
+        const char* documento;
+    };
+    for (const Caso& caso :
+         {Caso{Sistema::Quenlo, 2, 3, "52998224725"}, Caso{Sistema::Integrado, 20, 100, "11144477735"}}) {
+        SCOPED_TRACE(NomeSistema(caso.sistema));
+        for (BancoTeste* banco : {&zirel_, &financeiro_})
+            banco->Executa("DELETE FROM T_QUEM");
+        const int base = caso.sistema == Sistema::Quenlo ? 100 : 200;
+        for (int i = 0; i <= caso.duplicatas; ++i) {
+            Pessoa(base + i, caso.documento);
+            ReferenciasPessoa(base + i);
+            Cliente(base + i, caso.documento, base + i);
+            ReferenciasCliente(base + i);
+        }
+        unificador_.DefineLote(caso.lote);
+        unificador_.Unifica(caso.sistema);
+        const int sobrevivente = base + caso.duplicatas;
+        EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = " + std::to_string(sobrevivente)),
+                  caso.duplicatas + 1);
+        EXPECT_EQ(Codigos(zirel_, "SELECT TEXTO FROM T_QUEM"),
+                  std::vector<std::string>(static_cast<size_t>(caso.duplicatas), "EXECUTE BLOCK"));
+        const int pessoas = caso.sistema == Sistema::Integrado ? caso.duplicatas : 0;
+        EXPECT_EQ(Conta(financeiro_, "TB_Boletos", "PES_CODIGO = " + std::to_string(sobrevivente)),
+                  pessoas + 1);
+        EXPECT_EQ(Codigos(financeiro_, "SELECT TEXTO FROM T_QUEM"),
+                  std::vector<std::string>(static_cast<size_t>(pessoas), "EXECUTE BLOCK"));
+    }
+}
+
 TEST_F(Unificacao, RunFinalizadaJaEstaConfirmada) {
     Cliente(1, "52998224725");
     Cliente(2, "52998224725");
