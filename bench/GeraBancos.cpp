@@ -3,7 +3,9 @@
 // that refer to them. About 15% of the clients share their document with 1 to 3 others
 // (groups of 2 to 4 rows spread over the codes); each client is linked to the person of the
 // same code through CLI_CODIGOFINANCEIRO, except every 50th, which has no person.
-// Everything goes in one transaction per database, through statements prepared once.
+// Everything goes in one transaction per database, through statements prepared once. The
+// databases belong to ISC_USER when it is set (embedded access checks no password), so that
+// this user may also work on them through a server.
 #include "Bancos.h"
 #include "BibliotecaCliente.h"
 #include "LinhaDeComando.h"
@@ -14,6 +16,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -174,6 +177,14 @@ std::string Valor2(int codigo, int deslocamento) {
            std::to_string(10 + (codigo + deslocamento) % 90);
 }
 
+// The user the databases are made by, and so their owner.
+Credenciais Dono() {
+    Credenciais c = CredenciaisEmbutidas();
+    if (const char* usuario = std::getenv("ISC_USER"); usuario && *usuario)
+        c.usuario = usuario;
+    return c;
+}
+
 fs::path Banco(const fs::path& suite, const char* sistema) {
     return suite / sistema / "zireldb" / "ZIRELDB.FDB";
 }
@@ -182,14 +193,13 @@ fs::path CriaVazio(const fs::path& suite, const char* sistema, const OpcoesBanco
     const fs::path banco = Banco(suite, sistema);
     fs::create_directories(banco.parent_path());
     fs::remove(banco);
-    CriaBanco(banco.string(), opcoes, CredenciaisEmbutidas());
+    CriaBanco(banco.string(), opcoes, Dono());
     EscreveIni(suite / sistema / "BaseZirel.ini", banco.string());
     return banco;
 }
 
 long PreencheZirel(const fs::path& banco, const std::vector<Documento>& docs) {
-    Conexao conexao(ConfiguracaoConexao{"DB_Zirel", "Zirel Quenlo", banco.string(), 1},
-                    CredenciaisEmbutidas());
+    Conexao conexao(ConfiguracaoConexao{"DB_Zirel", "Zirel Quenlo", banco.string(), 1}, Dono());
     conexao.DefineAcaoPadrao(AcaoPadrao::Rollback);
     Insercao clientes(conexao,
                       "INSERT INTO TB_Clientes (CLI_CODIGO, ATI_CODIGO, CLI_NOME, CLI_RAZAOSOCIAL, "
@@ -221,8 +231,7 @@ long PreencheZirel(const fs::path& banco, const std::vector<Documento>& docs) {
 }
 
 long PreencheFinanceiro(const fs::path& banco, const std::vector<Documento>& docs) {
-    Conexao conexao(ConfiguracaoConexao{"DB_Financeiro", "Zirel Financeiro", banco.string(), 3},
-                    CredenciaisEmbutidas());
+    Conexao conexao(ConfiguracaoConexao{"DB_Financeiro", "Zirel Financeiro", banco.string(), 3}, Dono());
     conexao.DefineAcaoPadrao(AcaoPadrao::Rollback);
     Insercao pessoas(conexao, "INSERT INTO TB_Pessoas (PES_CODIGO, ATI_CODIGO, PES_NOME, PES_RAZAOSOCIAL, "
                               "PES_ENDERECO, PES_NUMERO, PES_BAIRRO, PES_CIDADE, PES_ESTADO, PES_CEP, "

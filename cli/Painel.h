@@ -31,6 +31,7 @@ public:
     void InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) override;
     void DuplicataDesfeita() override;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) override;
+    bool QuerContagens() const override { return true; }
     bool InterrupcaoPedida() override;
 
     // In a preview the run's closing status is replaced by the preview's own words.

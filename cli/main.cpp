@@ -35,9 +35,9 @@ using namespace vardelo::cli;
 
 namespace {
 
-// Duplicates per batch of the block engine. A block also stops at 256 contexts per database (an
-// update takes two, a delete one), which is what limits it in the integrated run (15 duplicates).
-// VARDELO_LOTE changes it (tests set it small, so that a batch ends inside a group).
+// Duplicates per batch of the block engine (a batch also ends when a database's list of
+// statements is full). VARDELO_LOTE changes it (tests set it small, so that a batch ends inside
+// a group).
 int DuplicatasPorLote() {
     if (const char* valor = std::getenv("VARDELO_LOTE")) {
         char* fim = nullptr;

@@ -87,6 +87,7 @@ std::shared_ptr<BibliotecaCliente> BibliotecaCliente::Carrega(const std::string&
     Liga(h, f.reconnect_transaction, "isc_reconnect_transaction");
     Liga(h, f.dsql_alloc_statement2, "isc_dsql_alloc_statement2");
     Liga(h, f.dsql_prepare, "isc_dsql_prepare");
+    Liga(h, f.dsql_prepare_m, "isc_dsql_prepare_m");
     Liga(h, f.dsql_sql_info, "isc_dsql_sql_info");
     Liga(h, f.dsql_describe, "isc_dsql_describe");
     Liga(h, f.dsql_describe_bind, "isc_dsql_describe_bind");

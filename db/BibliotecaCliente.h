@@ -20,6 +20,7 @@ struct FuncoesCliente {
     decltype(&::isc_reconnect_transaction) reconnect_transaction;
     decltype(&::isc_dsql_alloc_statement2) dsql_alloc_statement2;
     decltype(&::isc_dsql_prepare) dsql_prepare;
+    decltype(&::isc_dsql_prepare_m) dsql_prepare_m;
     decltype(&::isc_dsql_sql_info) dsql_sql_info;
     decltype(&::isc_dsql_describe) dsql_describe;
     decltype(&::isc_dsql_describe_bind) dsql_describe_bind;

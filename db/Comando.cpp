@@ -41,14 +41,24 @@ void Comando::Aloca(isc_db_handle* banco) {
     Verifica(status);
 }
 
-void Comando::Prepara(isc_tr_handle* transacao, const std::string& textoAnsi, unsigned short dialeto) {
+void Comando::Prepara(isc_tr_handle* transacao, const std::string& textoAnsi, unsigned short dialeto,
+                      Descricao descricao) {
     if (textoAnsi.size() > 0xFFFF)
         throw ErroCliente("Statement text is too long");
     dialeto_ = dialeto;
     ISC_STATUS_ARRAY status{};
     saida_.Redimensiona(1);
-    Fb().dsql_prepare(status, transacao, handle_.get(), static_cast<unsigned short>(textoAnsi.size()),
-                      textoAnsi.data(), dialeto, saida_.Ptr());
+    const auto tamanho = static_cast<unsigned short>(textoAnsi.size());
+    if (descricao == Descricao::SoTipo) {
+        // The item list asks for the type alone, so the engine builds no description.
+        const char item = isc_info_sql_stmt_type;
+        char buffer[16]{};
+        Fb().dsql_prepare_m(status, transacao, handle_.get(), tamanho, textoAnsi.data(), dialeto, 1, &item,
+                            sizeof buffer, buffer);
+        Verifica(status);
+        return;
+    }
+    Fb().dsql_prepare(status, transacao, handle_.get(), tamanho, textoAnsi.data(), dialeto, saida_.Ptr());
     Verifica(status);
     if (saida_.Quantidade() > saida_.Capacidade()) {
         saida_.Redimensiona(saida_.Quantidade());
@@ -56,18 +66,6 @@ void Comando::Prepara(isc_tr_handle* transacao, const std::string& textoAnsi, un
         Verifica(status);
     }
     saida_.AlocaDados();
-}
-
-int Comando::Tipo() {
-    ISC_STATUS_ARRAY status{};
-    const char item = isc_info_sql_stmt_type;
-    char buffer[16]{};
-    Fb().dsql_sql_info(status, handle_.get(), 1, &item, sizeof buffer, buffer);
-    Verifica(status);
-    if (buffer[0] != isc_info_sql_stmt_type)
-        return 0;
-    const int tam = static_cast<int>(LeInteiroInfo(buffer + 1, 2));
-    return static_cast<int>(LeInteiroInfo(buffer + 3, tam));
 }
 
 void Comando::DescreveEntrada() {

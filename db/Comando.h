@@ -10,6 +10,13 @@
 
 namespace vardelo {
 
+// What a preparation asks the engine to describe. Describing the parameters and columns is work
+// at every preparation; a statement whose input the caller describes itself and that returns
+// no rows needs only its type. Through a remote interface, though, the client library fetches
+// the parameters' description before the first execution when the preparation did not bring
+// it, one round trip more: there the full description costs less.
+enum class Descricao { Completa, SoTipo };
+
 // Owns a statement handle. Move-only; a moved-from object holds no handle. The destructor
 // drops the statement on the server and ignores a failure of the drop.
 class Comando {
@@ -25,11 +32,11 @@ public:
 
     // Allocates the handle on an attachment; raises ErroBanco.
     void Aloca(isc_db_handle* banco);
-    // Prepares the text (bytes in the databases' code page) in the dialect and describes
-    // its result columns into Saida(); raises ErroBanco.
-    void Prepara(isc_tr_handle* transacao, const std::string& textoAnsi, unsigned short dialeto);
-    // The statement type (isc_info_sql_stmt_*).
-    int Tipo();
+    // Prepares the text (bytes in the databases' code page) in the dialect: with
+    // Descricao::Completa it describes the result columns into Saida(), with SoTipo the
+    // engine answers only the statement type. Raises ErroBanco.
+    void Prepara(isc_tr_handle* transacao, const std::string& textoAnsi, unsigned short dialeto,
+                 Descricao descricao = Descricao::Completa);
     // Describes the input parameters into Entrada(); raises ErroBanco.
     void DescreveEntrada();
     // Executes with the values of Entrada() (when it has variables); raises ErroBanco.

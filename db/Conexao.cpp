@@ -11,17 +11,38 @@ namespace vardelo {
 
 namespace {
 
-// The database's SQL dialect from isc_database_info; 1 when the answer lacks the item.
-unsigned short LeDialeto(isc_db_handle* banco) {
+struct InformacoesBanco {
+    unsigned short dialeto = 1;
+    bool remota = false;
+};
+
+// The database's SQL dialect (1 when the answer lacks it) and whether a remote interface stands
+// between the client library and the engine, from one isc_database_info call.
+InformacoesBanco LeInformacoes(isc_db_handle* banco) {
     ISC_STATUS_ARRAY status{};
-    const char item = isc_info_db_sql_dialect;
+    const char itens[] = {isc_info_db_sql_dialect, isc_info_implementation};
     char buffer[512]{};
-    Fb().database_info(status, banco, 1, &item, sizeof buffer, buffer);
+    Fb().database_info(status, banco, sizeof itens, itens, sizeof buffer, buffer);
     Verifica(status);
-    if (buffer[0] != isc_info_db_sql_dialect)
-        return 1;
-    const int tam = static_cast<int>(LeInteiroInfo(buffer + 1, 2));
-    return static_cast<unsigned short>(LeInteiroInfo(buffer + 3, tam));
+    InformacoesBanco info;
+    const char* p = buffer;
+    const char* const fim = buffer + sizeof buffer;
+    while (p + 3 <= fim && *p != isc_info_end) {
+        const char item = *p;
+        const int tam = static_cast<int>(LeInteiroInfo(p + 1, 2));
+        const char* dados = p + 3;
+        if (tam < 0 || dados + tam > fim)
+            break;
+        if (item == isc_info_db_sql_dialect) {
+            info.dialeto = static_cast<unsigned short>(LeInteiroInfo(dados, tam));
+        } else if (item == isc_info_implementation && tam >= 1) {
+            // A count, then one (implementation, class) pair per layer.
+            for (int i = 0; i < static_cast<unsigned char>(dados[0]) && 2 + 2 * i < tam; ++i)
+                info.remota = info.remota || dados[2 + 2 * i] == isc_info_db_class_rem_int;
+        }
+        p = dados + tam;
+    }
+    return info;
 }
 
 } // namespace
@@ -82,9 +103,10 @@ void Conexao::Anexa() {
         banco_ = 0;
     Verifica(status);
     try {
-        const unsigned short dialeto = LeDialeto(&banco_);
-        if (dialeto < cfg_.dialeto)
-            cfg_.dialeto = dialeto;
+        const InformacoesBanco info = LeInformacoes(&banco_);
+        if (info.dialeto < cfg_.dialeto)
+            cfg_.dialeto = info.dialeto;
+        remota_ = info.remota;
     } catch (...) {
         FechaForcado();
         throw;
@@ -133,12 +155,16 @@ isc_tr_handle* Conexao::Transacao() {
     return transacao_.Handle();
 }
 
-void Conexao::Prepara(Comando& comando, const std::string& textoUtf8) {
+void Conexao::Prepara(Comando& comando, const std::string& textoUtf8, Descricao descricao) {
     isc_tr_handle* tr = Transacao();
     try {
         if (!comando.Alocado())
             comando.Aloca(&banco_);
-        comando.Prepara(tr, ParaAnsi(textoUtf8), cfg_.dialeto);
+        // Through a remote interface the client library asks for the parameters' description
+        // before the first execution when the preparation did not bring it: a round trip more.
+        if (remota_)
+            descricao = Descricao::Completa;
+        comando.Prepara(tr, ParaAnsi(textoUtf8), cfg_.dialeto, descricao);
     } catch (const ErroBanco& e) {
         if (e.Contem(isc_lost_db_connection)) {
             comando.Libera();

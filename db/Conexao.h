@@ -7,8 +7,8 @@
 
 #include <ibase.h>
 
-#include <functional>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +56,9 @@ public:
     void DefineGanchosAnexacao(std::function<void(Conexao&)> antes, std::function<void()> depois);
 
     bool Aberta() const { return banco_ != 0; }
+    // Whether the open attachment goes through a remote interface (a server), not the
+    // engine in this process.
+    bool Remota() const { return remota_; }
     bool TransacaoAtiva() const { return transacao_.Ativa(); }
 
     // Attaches with the current name and credentials and reads the database's dialect.
@@ -74,7 +77,8 @@ public:
     isc_tr_handle* Transacao();
 
     // Allocates and prepares a statement; a lost attachment closes the connection at once.
-    void Prepara(Comando& comando, const std::string& textoUtf8);
+    // Descricao::SoTipo is honoured on a local attachment only (see Comando::Prepara).
+    void Prepara(Comando& comando, const std::string& textoUtf8, Descricao descricao = Descricao::Completa);
     // Runs a statement without parameters or results (a savepoint) in the transaction.
     void ExecutaImediato(const std::string& textoUtf8);
 
@@ -112,6 +116,7 @@ private:
     std::function<void(Conexao&)> antesDeAnexar_;
     std::function<void()> depoisDeAnexar_;
     isc_db_handle banco_ = 0;
+    bool remota_ = false;
     vardelo::Transacao transacao_;
     std::vector<RecursoConexao*> recursos_;
     std::exception_ptr falhaAoAbrir_;

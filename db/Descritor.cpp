@@ -50,4 +50,14 @@ void Descritor::AlocaInteiros() {
     AlocaDados();
 }
 
+void Descritor::DefineInteiros(const std::vector<int32_t>& valores) {
+    const auto n = static_cast<short>(valores.size());
+    if (Capacidade() < n)
+        Redimensiona(n);
+    Ptr()->sqld = n;
+    AlocaInteiros();
+    for (int i = 0; i < n; ++i)
+        std::memcpy(Var(i).sqldata, &valores[static_cast<size_t>(i)], sizeof(int32_t));
+}
+
 } // namespace vardelo

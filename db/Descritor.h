@@ -4,6 +4,7 @@
 #include <ibase.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     void AlocaDados();
     // Makes every described variable a 32-bit integer, scale 0, and allocates the buffers.
     void AlocaInteiros();
+    // Describes the variables itself, without asking the server: one 32-bit integer per value,
+    // scale 0, not null, holding that value. The server converts each to its parameter's type.
+    void DefineInteiros(const std::vector<int32_t>& valores);
 
 private:
     std::unique_ptr<std::max_align_t[]> memoria_;

@@ -51,6 +51,14 @@ std::vector<Campo> CamposPessoas() {
             {"PES_CLIENTEDESDE", T::Data},      {"PES_GUID", T::Texto, 50}};
 }
 
+// "(:cnpj0, :cnpj1, ...)" for n documents.
+std::string ListaDocumentos(int n) {
+    std::string lista = "(";
+    for (int i = 0; i < n; ++i)
+        lista += (i ? ", :cnpj" : ":cnpj") + std::to_string(i);
+    return lista + ")";
+}
+
 } // namespace
 
 std::string Documento(const Consulta& consulta, const std::string& coluna) {
@@ -91,6 +99,24 @@ std::unique_ptr<Consulta> CriaQ_Pessoas(Conexao& DB_Financeiro) {
                                                                "WHERE pes_cgccpf= :cnpj",
                                                                "Order by Pes_codigo desc"},
                                       CamposPessoas());
+}
+
+std::unique_ptr<Consulta> CriaQ_ClientesDeVarios(Conexao& DB_Zirel, int documentos) {
+    return std::make_unique<Consulta>(
+        "Q_ClientesDeVarios", DB_Zirel,
+        std::vector<std::string>{"SELECT *", "FROM Tb_Clientes",
+                                 "WHERE cli_cgccpf IN " + ListaDocumentos(documentos),
+                                 "Order by cli_cgccpf, Cli_Codigo desc"},
+        CamposClientes());
+}
+
+std::unique_ptr<Consulta> CriaQ_PessoasDeVarios(Conexao& DB_Financeiro, int documentos) {
+    return std::make_unique<Consulta>(
+        "Q_PessoasDeVarios", DB_Financeiro,
+        std::vector<std::string>{"SELECT *", "FROM Tb_Pessoas",
+                                 "WHERE pes_cgccpf IN " + ListaDocumentos(documentos),
+                                 "Order by pes_cgccpf, Pes_codigo desc"},
+        CamposPessoas());
 }
 
 } // namespace vardelo

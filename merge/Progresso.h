@@ -28,9 +28,13 @@ public:
     virtual void InicioDuplicata(int32_t /*codigo*/, int32_t /*financeiro*/, SemFinanceiro /*motivo*/) {}
     // The duplicate under way was refused: its statements were undone in both databases.
     virtual void DuplicataDesfeita() {}
-    // A statement routine ran and changed `linhas` rows of `tabela`.
+    // A statement routine ran and changed `linhas` rows of `tabela` (-1: not counted, see
+    // QuerContagens).
     virtual void ComandoExecutado(const std::string& /*rotina*/, const std::string& /*tabela*/,
                                   long /*linhas*/) {}
+    // Whether the counts told to ComandoExecutado are used. When neither the front end nor the
+    // run's journal keeps them, the statements are not asked for them (a round trip each).
+    virtual bool QuerContagens() const { return false; }
     // Asked after each complete duplicate: true stops the run there.
     virtual bool InterrupcaoPedida() { return false; }
 };

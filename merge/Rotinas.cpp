@@ -5,16 +5,13 @@
 #include "Erros.h"
 #include "Texto.h"
 
-#include <cctype>
-#include <cstring>
-
 namespace vardelo {
 
 namespace {
 
-// Binds each position by the name of its placeholder, as a 32-bit integer, scale 0, not null.
-void LigaParametros(Descritor& entrada, const std::vector<std::string>& nomes,
-                    const std::vector<std::pair<std::string, int32_t>>& valores) {
+// The value of each position, found by the name of its placeholder (case ignored).
+std::vector<int32_t> ValoresPorPosicao(const std::vector<std::string>& nomes,
+                                       const std::vector<std::pair<std::string, int32_t>>& valores) {
     std::vector<int32_t> porPosicao(nomes.size());
     for (size_t i = 0; i < nomes.size(); ++i) {
         bool achou = false;
@@ -26,34 +23,30 @@ void LigaParametros(Descritor& entrada, const std::vector<std::string>& nomes,
         if (!achou)
             throw ErroCliente("No value for parameter '" + nomes[i] + "'");
     }
-    if (static_cast<size_t>(entrada.Quantidade()) != nomes.size())
-        throw ErroCliente("The statement's parameters do not match its placeholders");
-    entrada.AlocaInteiros();
-    for (int i = 0; i < entrada.Quantidade(); ++i)
-        std::memcpy(entrada.Var(i).sqldata, &porPosicao[static_cast<size_t>(i)], sizeof(int32_t));
+    return porPosicao;
 }
 
 } // namespace
 
 long ExecutaRotina(Conexao& conexao, const Rotina& rotina,
-                   const std::vector<std::pair<std::string, int32_t>>& valores) {
+                   const std::vector<std::pair<std::string, int32_t>>& valores, ContaLinhas conta) {
     const SqlMarcado marcado = MarcaParametros(rotina.sql);
     Comando comando; // dropped when the call ends, on every path
-    conexao.Prepara(comando, marcado.texto);
-    // Unused, and read on purpose: one statement makes the client calls the suite's own data
-    // component makes (allocate, prepare, read the type, describe the input, execute, drop).
-    comando.Tipo();
-    comando.DescreveEntrada();
-    LigaParametros(comando.Entrada(), marcado.nomes, valores);
+    // Every parameter is an integer and no routine returns rows: nothing of the server's
+    // description is needed. The preparation asks for the statement type alone (where that
+    // saves work, see Conexao::Prepara) and the input is described here.
+    conexao.Prepara(comando, marcado.texto, Descricao::SoTipo);
+    comando.Entrada().DefineInteiros(ValoresPorPosicao(marcado.nomes, valores));
     comando.Executa(conexao.Transacao());
-    return comando.LinhasAlteradas();
+    return conta == ContaLinhas::Sim ? comando.LinhasAlteradas() : -1;
 }
 
-long ExecutaRotina(Conexao& conexao, const Rotina& rotina, int32_t primeiro, int32_t segundo) {
+long ExecutaRotina(Conexao& conexao, const Rotina& rotina, int32_t primeiro, int32_t segundo,
+                   ContaLinhas conta) {
     if (!rotina.parametros[1])
-        return ExecutaRotina(conexao, rotina, {{rotina.parametros[0], primeiro}});
-    return ExecutaRotina(conexao, rotina,
-                         {{rotina.parametros[0], primeiro}, {rotina.parametros[1], segundo}});
+        return ExecutaRotina(conexao, rotina, {{rotina.parametros[0], primeiro}}, conta);
+    return ExecutaRotina(conexao, rotina, {{rotina.parametros[0], primeiro}, {rotina.parametros[1], segundo}},
+                         conta);
 }
 
 // Each record: name, table, runs on DB_Financeiro, statement, matched column, placeholders,

@@ -22,13 +22,20 @@ struct Rotina {
     bool exclusao;             // deletes the row it matches
 };
 
+// Whether a caller reads the number of rows a statement changed. Asking the server for it is
+// one more network round trip per statement, so a caller that keeps no count says Nao.
+enum class ContaLinhas { Sim, Nao };
+
 // Prepares the statement anew on the connection, binds each value by parameter name
 // (case ignored) as a 32-bit integer, scale 0, not null, executes it once in the connection's
-// transaction and frees it on every path. Commits nothing. Returns the rows changed.
+// transaction and frees it on every path. Commits nothing. Returns the rows changed, or -1
+// when they were not asked for.
 long ExecutaRotina(Conexao& conexao, const Rotina& rotina,
-                   const std::vector<std::pair<std::string, int32_t>>& valores);
+                   const std::vector<std::pair<std::string, int32_t>>& valores,
+                   ContaLinhas conta = ContaLinhas::Sim);
 // The same, binding the values to the routine's placeholders in order.
-long ExecutaRotina(Conexao& conexao, const Rotina& rotina, int32_t primeiro, int32_t segundo = 0);
+long ExecutaRotina(Conexao& conexao, const Rotina& rotina, int32_t primeiro, int32_t segundo = 0,
+                   ContaLinhas conta = ContaLinhas::Sim);
 
 extern const Rotina kAtualizaContrato, kAtualizaMateriais, kAtualizaContratos, kAtualizaBoletos,
     kAtualizaCarteiraCobranca, kAtualizaCheques, kAtualizaComissionadosContrato, kAtualizaContaMensal,

@@ -7,7 +7,9 @@
 #include "Erros.h"
 #include "Rotinas.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string_view>
@@ -20,14 +22,62 @@ constexpr const char* kPastaQuenlo = "Zirel Quenlo";
 constexpr const char* kPastaFinanceiro = "Zirel Financeiro";
 constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
 constexpr const char* kSavepointLote = "VARDELO_LOTE";
-// Contexts of one EXECUTE BLOCK: a request holds at most 256 (a larger block is refused when
-// prepared: "Too many Contexts"). A searched UPDATE takes two (the row read and the row
-// written), a DELETE one; 128 updates of the longest routine keep the text far under the 64 KB
-// a prepare takes.
-constexpr int kContextosPorBloco = 256;
+// A block's list of statements: per statement the routine's number (2 characters) and its two
+// values (11 characters each, sign included), in a VARCHAR parameter of kTamanhoLista bytes.
+// Its counts come back in a VARCHAR of at most 11 characters per statement ("n,").
+constexpr int kLarguraItem = 24;
+constexpr int kTamanhoLista = 32000;
+constexpr int kComandosPorBloco = kTamanhoLista / kLarguraItem;
 
-int Contextos(const Rotina& rotina) {
-    return rotina.exclusao ? 1 : 2;
+// Groups whose rows the batched engine reads with one statement.
+constexpr int kGruposPorLeitura = 64;
+
+// A document as the database compares it: trailing blanks do not count.
+std::string SemBrancosFinais(std::string documento) {
+    while (!documento.empty() && documento.back() == ' ')
+        documento.pop_back();
+    return documento;
+}
+
+// The routines of a choice that run on one database, in plan order: a block's routine numbers.
+std::vector<const Rotina*> RotinasDoBanco(Sistema sistema, bool financeiro) {
+    std::vector<const Rotina*> rotinas;
+    for (const Rotina* r : RotinasDoPlano(sistema))
+        if (r->financeiro == financeiro)
+            rotinas.push_back(r);
+    return rotinas;
+}
+
+// The block of a database: for each item of its list, the routine's own statement with the
+// item's values in place of its placeholders, then that statement's row count appended to the
+// output. The text is the same for every batch, so it is prepared once per run. Each routine's
+// statement appears once, so the block stays far under the 256 contexts (tables read or
+// changed) a request may hold, however long the list.
+std::string TextoBloco(const std::vector<const Rotina*>& rotinas) {
+    std::string texto = "EXECUTE BLOCK (lista VARCHAR(" + std::to_string(kTamanhoLista) +
+                        ") CHARACTER SET NONE = ?)\nRETURNS (contagens VARCHAR(" +
+                        std::to_string(kComandosPorBloco * 11) +
+                        ") CHARACTER SET NONE)\nAS\n"
+                        "  DECLARE i INTEGER = 1;\n  DECLARE k INTEGER;\n  DECLARE a INTEGER;\n"
+                        "  DECLARE b INTEGER;\n  DECLARE n INTEGER;\nBEGIN\n  contagens = '';\n"
+                        "  WHILE (i < CHAR_LENGTH(lista)) DO\n  BEGIN\n"
+                        "    k = CAST(SUBSTRING(lista FROM i FOR 2) AS INTEGER);\n"
+                        "    a = CAST(SUBSTRING(lista FROM i + 2 FOR 11) AS INTEGER);\n"
+                        "    b = CAST(SUBSTRING(lista FROM i + 13 FOR 11) AS INTEGER);\n";
+    for (size_t k = 0; k < rotinas.size(); ++k) {
+        std::string sql = rotinas[k]->sql;
+        for (int i = 0; i < 2; ++i) {
+            if (!rotinas[k]->parametros[i])
+                continue;
+            const std::string marca = std::string(":") + rotinas[k]->parametros[i];
+            for (size_t pos = sql.find(marca); pos != std::string::npos; pos = sql.find(marca, pos + 2))
+                sql.replace(pos, marca.size(), i == 0 ? ":a" : ":b");
+        }
+        texto += std::string(k ? "    ELSE IF" : "    IF") + " (k = " + std::to_string(k) +
+                 ") THEN\n    BEGIN\n      " + sql + ";\n      n = ROW_COUNT;\n    END\n";
+    }
+    return texto + "    contagens = contagens || n || ',';\n    i = i + " + std::to_string(kLarguraItem) +
+           ";\n  END\n  SUSPEND;\nEND";
 }
 
 // A name for one run, unique enough to tell its two-phase records from any other run's.
@@ -38,8 +88,10 @@ std::string NovaExecucao() {
     return std::to_string(ms) + "-" + std::to_string(aleatorio());
 }
 
-// One duplicate's savepoints: set on each database the duplicate changes, released when it is
-// done, rolled back to when a statement is refused.
+// One duplicate's (or batch's) savepoints: set on each database the unit changes, rolled back to
+// when a statement is refused. A unit that succeeds leaves its savepoint in place: the next
+// unit's SAVEPOINT of the same name releases it, and the end of the transaction discards the
+// last one, so releasing it would only cost a round trip per database and unit.
 class Unidade {
 public:
     Unidade(Componentes& c, bool zirel, bool financeiro, const char* nome = kSavepoint) : c_(c), nome_(nome) {
@@ -47,11 +99,6 @@ public:
             Marca(c_.DB_Zirel);
         if (financeiro)
             Marca(c_.DB_Financeiro);
-    }
-
-    void Libera() {
-        for (Conexao* conexao : marcadas_)
-            conexao->ExecutaImediato(std::string("RELEASE SAVEPOINT ") + nome_ + " ONLY");
     }
 
     // Undoes the duplicate on every side. When that cannot be done, or when one side of
@@ -375,6 +422,12 @@ std::vector<std::string> Unificador::LeDocumentos(const Lado& lado) {
     return documentos;
 }
 
+Unificador::Linha Unificador::LinhaAtual(Sistema sistema, const Lado& lado, const Consulta& registros) {
+    return {Codigo(registros, lado.codigo),
+            sistema == Sistema::Integrado ? Codigo(registros, "CLI_CODIGOFINANCEIRO") : 0,
+            Nome(registros, lado.nome)};
+}
+
 std::vector<Unificador::Linha> Unificador::LeGrupo(Sistema sistema, const Lado& lado,
                                                    const std::string& documento) {
     Consulta& registros = lado.registros;
@@ -384,20 +437,29 @@ std::vector<Unificador::Linha> Unificador::LeGrupo(Sistema sistema, const Lado& 
     registros.Open();
     if (registros.TemLinhas())
         for (registros.First(); !registros.Eof(); registros.Next())
-            linhas.push_back({Codigo(registros, lado.codigo),
-                              sistema == Sistema::Integrado ? Codigo(registros, "CLI_CODIGOFINANCEIRO") : 0,
-                              Nome(registros, lado.nome)});
+            linhas.push_back(LinhaAtual(sistema, lado, registros));
     return linhas;
 }
 
-void Unificador::UnificaGrupo(Sistema sistema, const Lado& lado, const std::string& documento,
+std::map<std::string, std::vector<Unificador::Linha>>
+Unificador::LeGrupos(Sistema sistema, const Lado& lado, Consulta& registros,
+                     const std::vector<std::string>& documentos, size_t primeiro) {
+    std::map<std::string, std::vector<Linha>> lidos;
+    registros.Close();
+    for (int k = 0; k < kGruposPorLeitura; ++k)
+        registros.DefineParametro(
+            "cnpj" + std::to_string(k),
+            documentos[std::min(primeiro + static_cast<size_t>(k), documentos.size() - 1)]);
+    registros.Open();
+    if (registros.TemLinhas())
+        for (registros.First(); !registros.Eof(); registros.Next())
+            lidos[SemBrancosFinais(Documento(registros, lado.documento))].push_back(
+                LinhaAtual(sistema, lado, registros));
+    return lidos;
+}
+
+void Unificador::UnificaGrupo(Sistema sistema, const std::string& documento, const std::vector<Linha>& linhas,
                               const std::string& proximo, Resultado& resultado) {
-    std::vector<Linha> linhas = LeGrupo(sistema, lado, documento);
-    if (LoteAfetaGrupo(sistema, linhas)) {
-        // An earlier duplicate still waiting may change these rows: read them after it ran.
-        ExecutaLote(sistema);
-        linhas = LeGrupo(sistema, lado, documento);
-    }
     if (!linhas.empty()) {
         Grupo grupo;
         grupo.documento = documento;
@@ -459,6 +521,8 @@ Resultado Unificador::Unifica(Sistema sistema) {
     progresso_.DefineMaximo(static_cast<int>(documentos.size()));
     loteTarefas_.clear();
     escritas_.clear();
+    escritasDesdeLeitura_.clear();
+    lotesRefeitos_ = 0;
     interrompido_ = false;
     struct Preparados { // prepared blocks go with the run: the next may use other connections
         Unificador& u;
@@ -468,9 +532,38 @@ Resultado Unificador::Unifica(Sistema sistema) {
             u.preparados_[1].clear();
         }
     } preparados{*this};
+    // The batched engine reads the rows of many groups with one statement (the record query of
+    // kGruposPorLeitura documents), a round trip for them all instead of one per group. The rows
+    // are read before the duplicates enqueued since then have run: a group whose rows one of
+    // them changes is read again on its own, after that one ran, as the per-call path reads
+    // every group.
+    std::unique_ptr<Consulta> registrosDeVarios;
+    if (lote_ > 0)
+        registrosDeVarios = sistema == Sistema::Financeiro
+                                ? CriaQ_PessoasDeVarios(c_.DB_Financeiro, kGruposPorLeitura)
+                                : CriaQ_ClientesDeVarios(c_.DB_Zirel, kGruposPorLeitura);
+    std::map<std::string, std::vector<Linha>> lidos;
+    size_t lidosAte = 0;
     for (size_t i = 0; i < documentos.size(); ++i) {
+        std::vector<Linha> linhas;
+        if (lote_ > 0) {
+            if (i >= lidosAte) {
+                lidos = LeGrupos(sistema, lado, *registrosDeVarios, documentos, i);
+                lidosAte = std::min(i + kGruposPorLeitura, documentos.size());
+                escritasDesdeLeitura_ = escritas_;
+            }
+            linhas = std::move(lidos[SemBrancosFinais(documentos[i])]);
+            if (AfetaGrupo(sistema, escritasDesdeLeitura_, linhas)) {
+                // A duplicate enqueued since the rows were read may change them: read them
+                // again after it ran.
+                ExecutaLote(sistema);
+                linhas = LeGrupo(sistema, lado, documentos[i]);
+            }
+        } else {
+            linhas = LeGrupo(sistema, lado, documentos[i]);
+        }
         // The end of a group shows the next group's number; after the last group, the last one again.
-        UnificaGrupo(sistema, lado, documentos[i], documentos[std::min(i + 1, documentos.size() - 1)],
+        UnificaGrupo(sistema, documentos[i], linhas, documentos[std::min(i + 1, documentos.size() - 1)],
                      resultado);
         if (i + 1 < documentos.size() && progresso_.InterrupcaoPedida()) {
             ExecutaLote(sistema);
@@ -594,17 +687,19 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
         interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
         return;
     }
+    // The row counts cost a round trip per statement: asked for only when the journal or the
+    // front end keeps them.
+    const ContaLinhas conta = c_.diario || progresso_.QuerContagens() ? ContaLinhas::Sim : ContaLinhas::Nao;
     Unidade unidade(c_, t.zirel, t.fin);
     try {
         for (size_t i = 0; i < t.passos.size(); ++i) {
             const Rotina& r = *t.passos[i]->rotina;
             Conexao& conexao = r.financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
-            const long linhas = ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second);
+            const long linhas = ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, conta);
             if (c_.diario)
                 c_.diario->Comando(noDiario, static_cast<int>(i + 1), r.nome, r.tabela, linhas);
             progresso_.ComandoExecutado(r.nome, r.tabela, linhas);
         }
-        unidade.Libera();
         if (c_.diario)
             c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
     } catch (...) {
@@ -675,11 +770,12 @@ void Unificador::Chaves(Sistema sistema, const Tarefa& t, std::set<std::pair<cha
     }
 }
 
-bool Unificador::LoteAfetaGrupo(Sistema sistema, const std::vector<Linha>& linhas) const {
+bool Unificador::AfetaGrupo(Sistema sistema, const std::set<std::pair<char, int32_t>>& escritas,
+                            const std::vector<Linha>& linhas) {
     for (const Linha& l : linhas) {
-        if (escritas_.count({sistema == Sistema::Financeiro ? 'P' : 'C', l.codigo}))
+        if (escritas.count({sistema == Sistema::Financeiro ? 'P' : 'C', l.codigo}))
             return true;
-        if (l.financeiro != 0 && escritas_.count({'P', l.financeiro}))
+        if (l.financeiro != 0 && escritas.count({'P', l.financeiro}))
             return true;
     }
     return false;
@@ -696,17 +792,20 @@ void Unificador::Envia(Sistema sistema, Tarefa t) {
         bool afetada = false;
         for (const auto& chave : lidas)
             afetada = afetada || escritas_.count(chave) > 0;
-        int contextos[2] = {0, 0};
+        int comandos[2] = {0, 0};
         for (const Passo* p : t.passos)
-            contextos[p->rotina->financeiro ? 1 : 0] += Contextos(*p->rotina);
+            ++comandos[p->rotina->financeiro ? 1 : 0];
         // A duplicate whose rows an earlier one changes reads them (its journal's images)
-        // only after that one ran; a block holds a bounded number of contexts.
-        if (afetada || contextosLote_[0] + contextos[0] > kContextosPorBloco ||
-            contextosLote_[1] + contextos[1] > kContextosPorBloco)
+        // only after that one ran; a block's list holds a bounded number of statements.
+        if (afetada || comandosLote_[0] + comandos[0] > kComandosPorBloco ||
+            comandosLote_[1] + comandos[1] > kComandosPorBloco)
             ExecutaLote(sistema);
-        Chaves(sistema, t, lidas, &escritas_);
-        contextosLote_[0] += contextos[0];
-        contextosLote_[1] += contextos[1];
+        std::set<std::pair<char, int32_t>> escritas;
+        Chaves(sistema, t, lidas, &escritas);
+        escritas_.insert(escritas.begin(), escritas.end());
+        escritasDesdeLeitura_.insert(escritas.begin(), escritas.end());
+        comandosLote_[0] += comandos[0];
+        comandosLote_[1] += comandos[1];
         ++duplicatasLote_;
     }
     loteTarefas_.push_back(std::move(t));
@@ -718,7 +817,7 @@ void Unificador::ExecutaLote(Sistema sistema) {
     std::vector<Tarefa> tarefas = std::move(loteTarefas_);
     loteTarefas_.clear();
     escritas_.clear();
-    contextosLote_[0] = contextosLote_[1] = 0;
+    comandosLote_[0] = comandosLote_[1] = 0;
     duplicatasLote_ = 0;
     if (tarefas.empty())
         return;
@@ -754,18 +853,16 @@ void Unificador::ExecutaLote(Sistema sistema) {
         // there when the client database refuses one.
         for (const bool financeiro : {true, false}) {
             std::vector<const Rotina*> rotinas;
-            std::vector<int32_t> valores;
+            std::vector<std::pair<int32_t, int32_t>> valores;
             for (const Tarefa& t : tarefas)
                 for (size_t i = 0; i < t.passos.size(); ++i)
                     if (t.passos[i]->rotina->financeiro == financeiro) {
                         rotinas.push_back(t.passos[i]->rotina);
-                        valores.push_back(t.valores[i].first);
-                        if (t.passos[i]->rotina->parametros[1])
-                            valores.push_back(t.valores[i].second);
+                        valores.push_back(t.valores[i]);
                     }
             if (rotinas.empty())
                 continue;
-            const std::vector<long> n = ExecutaBloco(financeiro, rotinas, valores);
+            const std::vector<long> n = ExecutaBloco(sistema, financeiro, rotinas, valores);
             size_t k = 0;
             for (size_t j = 0; j < tarefas.size(); ++j) {
                 contagens[j].resize(tarefas[j].passos.size());
@@ -774,11 +871,11 @@ void Unificador::ExecutaLote(Sistema sistema) {
                         contagens[j][i] = n[k++];
             }
         }
-        lote.Libera();
     } catch (...) {
         lote.Desfaz();
         if ((zirel && !c_.DB_Zirel.TransacaoAtiva()) || (fin && !c_.DB_Financeiro.TransacaoAtiva()))
             throw; // the whole pending work is gone: nothing to run again
+        ++lotesRefeitos_;
         // The batch is undone on both sides: its duplicates run again one statement at a time,
         // which stops at the refused one with that statement's own message.
         for (Tarefa& t : tarefas) {
@@ -791,60 +888,62 @@ void Unificador::ExecutaLote(Sistema sistema) {
         Executa(sistema, tarefas[j], &contagens[j]);
 }
 
-std::vector<long> Unificador::ExecutaBloco(bool financeiro, const std::vector<const Rotina*>& rotinas,
-                                           const std::vector<int32_t>& valores) {
-    // One block per batch shape: the statements in order, every code a bound INTEGER, every
-    // statement's row count an output of the block's single row.
-    std::string parametros, saidas, corpo;
-    int p = 0;
-    for (size_t i = 0; i < rotinas.size(); ++i) {
-        std::string sql = rotinas[i]->sql;
-        for (const char* nome : rotinas[i]->parametros) {
-            if (!nome)
-                continue;
-            const std::string marca = std::string(":") + nome, nova = ":p" + std::to_string(p);
-            for (size_t pos = sql.find(marca); pos != std::string::npos;
-                 pos = sql.find(marca, pos + nova.size()))
-                sql.replace(pos, marca.size(), nova);
-            parametros += (p ? ", p" : "p") + std::to_string(p) + " INTEGER = ?";
-            ++p;
-        }
-        saidas += (i ? ", n" : "n") + std::to_string(i) + " INTEGER";
-        corpo += "  " + sql + ";\n  n" + std::to_string(i) + " = ROW_COUNT;\n";
-    }
-    // A block with RETURNS is a selectable statement, run when its row is fetched: without
-    // SUSPEND it gives no row, and the execution that fetches it fails with "attempt to fetch
-    // past the last record" after its statements ran.
-    const std::string texto = "EXECUTE BLOCK (" + parametros + ")\nRETURNS (" + saidas + ")\nAS\nBEGIN\n" +
-                              corpo + "  SUSPEND;\nEND";
+std::vector<long> Unificador::ExecutaBloco(Sistema sistema, bool financeiro,
+                                           const std::vector<const Rotina*>& rotinas,
+                                           const std::vector<std::pair<int32_t, int32_t>>& valores) {
+    // One block per database and run: it walks a list of statements (which routine, its two
+    // values) and runs each with its values, appending its row count to the block's one row.
+    const std::vector<const Rotina*> doBanco = RotinasDoBanco(sistema, financeiro);
     Conexao& conexao = financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
     auto& preparados = preparados_[financeiro ? 1 : 0];
+    const std::string texto = TextoBloco(doBanco);
     auto it = preparados.find(texto);
     if (it == preparados.end()) {
-        if (preparados.size() >= 16)
-            preparados.clear();
         Comando comando;
         conexao.Prepara(comando, texto);
         comando.DescreveEntrada();
-        Descritor& entrada = comando.Entrada();
-        if (static_cast<size_t>(entrada.Quantidade()) != valores.size() ||
-            static_cast<size_t>(comando.Saida().Quantidade()) != rotinas.size())
-            throw ErroCliente("The block's parameters do not match its statements");
-        entrada.AlocaInteiros();
+        const Descritor& entrada = comando.Entrada();
+        const Descritor& saida = comando.Saida();
+        if (entrada.Quantidade() != 1 || (entrada.Var(0).sqltype & ~1) != SQL_VARYING ||
+            entrada.Var(0).sqllen < kTamanhoLista || saida.Quantidade() != 1 ||
+            (saida.Var(0).sqltype & ~1) != SQL_VARYING)
+            throw ErroCliente("The block's parameters are not the ones it declares");
         it = preparados.emplace(texto, std::move(comando)).first;
     }
     Comando& comando = it->second;
-    for (size_t i = 0; i < valores.size(); ++i)
-        std::memcpy(comando.Entrada().Var(static_cast<int>(i)).sqldata, &valores[i], sizeof(int32_t));
-    comando.ExecutaComSaida(conexao.Transacao());
-    std::vector<long> contagens(rotinas.size());
+
+    std::string lista;
+    lista.reserve(rotinas.size() * kLarguraItem);
     for (size_t i = 0; i < rotinas.size(); ++i) {
-        const XSQLVAR& v = comando.Saida().Var(static_cast<int>(i));
-        int32_t n = 0;
-        if (!v.sqlind || *v.sqlind >= 0)
-            std::memcpy(&n, v.sqldata, sizeof n);
-        contagens[i] = n;
+        const auto k = std::find(doBanco.begin(), doBanco.end(), rotinas[i]) - doBanco.begin();
+        char item[kLarguraItem + 1];
+        std::snprintf(item, sizeof item, "%02d%011d%011d", static_cast<int>(k), valores[i].first,
+                      valores[i].second);
+        lista += item;
     }
+    if (lista.size() > static_cast<size_t>(kTamanhoLista))
+        throw ErroCliente("Too many statements for one block");
+    XSQLVAR& v = comando.Entrada().Var(0);
+    const auto tamanho = static_cast<short>(lista.size());
+    std::memcpy(v.sqldata, &tamanho, sizeof tamanho);
+    std::memcpy(v.sqldata + sizeof tamanho, lista.data(), lista.size());
+    comando.ExecutaComSaida(conexao.Transacao());
+
+    const XSQLVAR& s = comando.Saida().Var(0);
+    short bytes = 0;
+    if (!s.sqlind || *s.sqlind >= 0)
+        std::memcpy(&bytes, s.sqldata, sizeof bytes);
+    const std::string contagensTexto(s.sqldata + sizeof bytes,
+                                     static_cast<size_t>(std::max<short>(bytes, 0)));
+    std::vector<long> contagens;
+    contagens.reserve(rotinas.size());
+    for (size_t pos = 0; pos < contagensTexto.size();) {
+        const size_t virgula = contagensTexto.find(',', pos);
+        contagens.push_back(std::stol(contagensTexto.substr(pos, virgula - pos)));
+        pos = virgula == std::string::npos ? contagensTexto.size() : virgula + 1;
+    }
+    if (contagens.size() != rotinas.size())
+        throw ErroCliente("The block did not return a count for every statement");
     return contagens;
 }
 

@@ -124,6 +124,9 @@ public:
     // Duplicates sent to the server together, one EXECUTE BLOCK per database and batch; 0
     // (the default) runs each statement on its own, prepared at each call.
     void DefineLote(int duplicatas) { lote_ = duplicatas; }
+    // Batches of the last run that were refused as a whole and run again statement by
+    // statement (each of their statements then costs what the per-call path's does).
+    int LotesRefeitos() const { return lotesRefeitos_; }
     // The folder of the default journals.
     std::filesystem::path PastaDiarios() const { return pastaExecutavel_() / "Vardelo"; }
 
@@ -185,9 +188,16 @@ private:
     Lado LadoDa(Sistema sistema) const;
     // The numbers of the groups to merge, placeholders left out.
     std::vector<std::string> LeDocumentos(const Lado& lado);
+    static Linha LinhaAtual(Sistema sistema, const Lado& lado, const Consulta& registros);
     std::vector<Linha> LeGrupo(Sistema sistema, const Lado& lado, const std::string& documento);
+    // The rows of the groups from `primeiro` on, by document, read with the record query of
+    // many documents (the last document repeated where the list ends).
+    static std::map<std::string, std::vector<Linha>> LeGrupos(Sistema sistema, const Lado& lado,
+                                                              Consulta& registros,
+                                                              const std::vector<std::string>& documentos,
+                                                              size_t primeiro);
     // Sends a group's duplicates and then its end, which shows `proximo`.
-    void UnificaGrupo(Sistema sistema, const Lado& lado, const std::string& documento,
+    void UnificaGrupo(Sistema sistema, const std::string& documento, const std::vector<Linha>& linhas,
                       const std::string& proximo, Resultado& resultado);
     bool Conecta(Conexao& conexao, const char* pastaSistema);
     bool SistemaInstalado(const char* pastaSistema) const;
@@ -202,11 +212,14 @@ private:
     static std::vector<ChamadaRotina> Chamadas(const Tarefa& tarefa);
     void Chaves(Sistema sistema, const Tarefa& tarefa, std::set<std::pair<char, int32_t>>& lidas,
                 std::set<std::pair<char, int32_t>>* escritas) const;
-    bool LoteAfetaGrupo(Sistema sistema, const std::vector<Linha>& linhas) const;
+    // Whether any of the rows holds a code in `escritas`.
+    static bool AfetaGrupo(Sistema sistema, const std::set<std::pair<char, int32_t>>& escritas,
+                           const std::vector<Linha>& linhas);
     void Envia(Sistema sistema, Tarefa tarefa);
     void ExecutaLote(Sistema sistema);
-    std::vector<long> ExecutaBloco(bool financeiro, const std::vector<const Rotina*>& rotinas,
-                                   const std::vector<int32_t>& valores);
+    std::vector<long> ExecutaBloco(Sistema sistema, bool financeiro,
+                                   const std::vector<const Rotina*>& rotinas,
+                                   const std::vector<std::pair<int32_t, int32_t>>& valores);
     void ConfirmaUsadas(bool zirel, bool financeiro);
 
     Componentes& c_;
@@ -224,10 +237,14 @@ private:
     int lote_ = 0;
     std::vector<Tarefa> loteTarefas_;
     std::set<std::pair<char, int32_t>> escritas_; // codes the waiting batch changes
-    int contextosLote_[2] = {0, 0};               // its blocks' contexts: client, financial database
+    // Codes changed by the duplicates enqueued since the groups' rows were read (the waiting
+    // batch's included): the rows read may not show those changes.
+    std::set<std::pair<char, int32_t>> escritasDesdeLeitura_;
+    int comandosLote_[2] = {0, 0}; // its statements: client, financial database
     int duplicatasLote_ = 0;
+    int lotesRefeitos_ = 0;
     bool interrompido_ = false;                    // a stop was asked for after a merged duplicate
-    std::map<std::string, Comando> preparados_[2]; // prepared blocks by text: client, financial
+    std::map<std::string, Comando> preparados_[2]; // the run's prepared blocks: client, financial
 };
 
 } // namespace vardelo

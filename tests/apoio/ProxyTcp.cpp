@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -21,9 +22,11 @@ sockaddr_in Loopback(int porta) {
 
 } // namespace
 
-ProxyTcp::ProxyTcp(int destino) : destino_(destino) {
+ProxyTcp::ProxyTcp(int destino, int porta) : destino_(destino) {
     escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco = Loopback(0);
+    const int sim = 1;
+    ::setsockopt(escuta_, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    sockaddr_in endereco = Loopback(porta);
     if (escuta_ < 0 || ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
         ::listen(escuta_, 8) != 0)
         throw std::runtime_error("proxy: cannot listen");
@@ -58,6 +61,11 @@ void ProxyTcp::Aceita() {
             ::close(servidor);
             continue;
         }
+        // Firebird's packets are small request/answer pairs: no coalescing delay in between.
+        const int sim = 1;
+        ::setsockopt(cliente, IPPROTO_TCP, TCP_NODELAY, &sim, sizeof sim);
+        ::setsockopt(servidor, IPPROTO_TCP, TCP_NODELAY, &sim, sizeof sim);
+        ++conexoes_;
         std::lock_guard trava(mutex_);
         sockets_.push_back(cliente);
         sockets_.push_back(servidor);
@@ -65,9 +73,10 @@ void ProxyTcp::Aceita() {
     }
 }
 
-void ProxyTcp::Relaia(int a, int b) {
-    char buffer[8192];
-    pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+void ProxyTcp::Relaia(int cliente, int servidor) {
+    char buffer[16384];
+    pollfd p[2] = {{cliente, POLLIN, 0}, {servidor, POLLIN, 0}};
+    bool servidorFalouPorUltimo = true; // the first client send opens a round trip too
     while (!parar_) {
         if (::poll(p, 2, 100) < 0)
             break;
@@ -77,18 +86,33 @@ void ProxyTcp::Relaia(int a, int b) {
                 continue;
             const ssize_t n = ::recv(p[i].fd, buffer, sizeof buffer, 0);
             fim = n <= 0 || ::send(p[1 - i].fd, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n;
+            if (n <= 0)
+                continue;
+            if (i == 0) {
+                bytesDoCliente_ += n;
+                if (servidorFalouPorUltimo)
+                    ++idasEVoltas_;
+                servidorFalouPorUltimo = false;
+            } else {
+                bytesDoServidor_ += n;
+                servidorFalouPorUltimo = true;
+            }
         }
         if (fim)
             break;
     }
-    ::shutdown(a, SHUT_RDWR);
-    ::shutdown(b, SHUT_RDWR);
+    ::shutdown(cliente, SHUT_RDWR);
+    ::shutdown(servidor, SHUT_RDWR);
 }
 
 void ProxyTcp::Corta() {
     std::lock_guard trava(mutex_);
     for (int s : sockets_)
         ::shutdown(s, SHUT_RDWR);
+}
+
+TrafegoTcp ProxyTcp::Trafego() const {
+    return {conexoes_.load(), idasEVoltas_.load(), bytesDoCliente_.load(), bytesDoServidor_.load()};
 }
 
 } // namespace vardelo::teste

@@ -167,6 +167,7 @@ TEST_F(ConexaoEmbutida, FinanceiroDeDialeto1BaixaODialetoDeVez) {
     EXPECT_EQ(db.Dialeto(), 3);
     ASSERT_TRUE(ConectaBase(db, Ini(dialeto3.Nome()), mensagens_));
     EXPECT_EQ(db.Dialeto(), 3);
+    EXPECT_FALSE(db.Remota()) << "the engine runs in this process";
     ASSERT_TRUE(ConectaBase(db, Ini(dialeto1.Nome()), mensagens_));
     EXPECT_EQ(db.Dialeto(), 1);
     ASSERT_TRUE(ConectaBase(db, Ini(dialeto3.Nome()), mensagens_));
@@ -271,6 +272,8 @@ TEST_F(ConexaoServidor, NomeRemotoAbre) {
     BancoTeste banco(Remoto("z.fdb"), teste::EsquemaZirel(), servidor_->credenciais);
     Conexao db(ConfiguracaoZirel(), servidor_->credenciais);
     ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
+    EXPECT_TRUE(db.Remota());
+    EXPECT_EQ(db.Dialeto(), 1);
     teste::ExecutaNaConexao(db, "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
     ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
     EXPECT_EQ(banco.Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 1);

@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 namespace vardelo {
 namespace {
 
+namespace fs = std::filesystem;
 using teste::BancoTeste;
 using teste::PastaTemporaria;
 using ::testing::AllOf;
@@ -215,6 +218,50 @@ TEST_F(RotinasEmbutidas, ParametrosPorNomeSemDistinguirCaixa) {
     EXPECT_EQ(b.banco.Linhas("SELECT MAT_CODIGO, CLI_CODIGO FROM TB_Materiais ORDER BY 1"),
               (std::vector<std::vector<std::string>>{{"1", "8"}, {"2", "8"}}));
     EXPECT_EQ(b.banco.Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
+}
+
+// The values go as 32-bit integers whatever the column's type; the server converts them. With
+// or without the rows-changed request, the statement does the same. Embedded, the preparation
+// asks only for the statement type; through the test server (when it runs) it takes the full
+// description, and the values still go as the tool describes them.
+TEST(Rotinas, CodigoEmColunaDeOutroTipo) {
+    struct Modo {
+        const char* nome;
+        std::optional<teste::ServidorTeste> servidor;
+    };
+    std::vector<Modo> modos{{"embedded", std::nullopt}};
+    if (auto servidor = teste::ServidorTeste::DoAmbiente())
+        modos.push_back({"server", std::move(servidor)});
+    for (const Modo& modo : modos)
+        for (const char* tipo : {"SMALLINT", "NUMERIC(9,0)", "DOUBLE PRECISION", "VARCHAR(12)", "CHAR(12)"}) {
+            SCOPED_TRACE(std::string(modo.nome) + ", " + tipo);
+            const PastaTemporaria pasta(modo.servidor ? modo.servidor->pasta : fs::temp_directory_path());
+            const std::string arquivo = (pasta / "z.fdb").string();
+            const Credenciais acesso =
+                modo.servidor ? modo.servidor->credenciais : teste::CredenciaisEmbutidas();
+            teste::OpcoesBanco opcoes = teste::EsquemaZirel();
+            opcoes.colunas["CLI_CODIGO"] = std::string("CLI_CODIGO ") + tipo + " NOT NULL";
+            BancoTeste banco(modo.servidor ? modo.servidor->Nome(arquivo) : arquivo, opcoes, acesso);
+            for (const char* sql : {"INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (10)",
+                                    "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (20)",
+                                    "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (1, 10)",
+                                    "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (2, 20)",
+                                    "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (3, 10)"})
+                banco.Executa(sql);
+            Conexao db(ConfiguracaoZirel(), acesso);
+            db.DefineNomeBanco(banco.Nome());
+
+            EXPECT_EQ(ExecutaRotina(db, kAtualizaContrato, {{"Ultimo", 20}, {"Anterior", 10}}), 2);
+            EXPECT_EQ(db.Remota(), modo.servidor.has_value());
+            EXPECT_EQ(ExecutaRotina(db, kExcluiCliente, {{"codigo", 10}}, ContaLinhas::Nao), -1);
+            EXPECT_EQ(ExecutaRotina(db, kAtualizaMateriais, 20, 10, ContaLinhas::Nao), -1);
+            db.Commit();
+            db.Fecha();
+            EXPECT_EQ(banco.Inteiro("SELECT COUNT(*) FROM TB_Contrato WHERE CLI_CODIGO = 20"), 3);
+            EXPECT_EQ(banco.Linhas("SELECT CAST(CLI_CODIGO AS INTEGER) FROM TB_Clientes"),
+                      std::vector<std::vector<std::string>>{{"20"}});
+            banco.Desconecta();
+        }
 }
 
 // Every call that fails lets go of its server statement: afterwards the tool's attachment holds

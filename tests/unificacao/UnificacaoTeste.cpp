@@ -260,6 +260,32 @@ TEST_F(Unificacao, LoteRodaNoBloco) {
     }
 }
 
+// A batch of many duplicates runs as blocks: 20 duplicates with every financial step (180
+// financial statements, more than a request's 256 contexts if each were written out), and none
+// is refused and run again statement by statement.
+TEST_F(Unificacao, LoteCheioRodaEmBlocos) {
+    for (int g = 0; g < 20; ++g) {
+        const std::string documento = "5299822" + std::to_string(4700 + g);
+        for (int codigo : {200 + 2 * g, 199 + 2 * g}) {
+            Pessoa(codigo, "p" + std::to_string(codigo));
+            Cliente(codigo, documento, codigo);
+        }
+    }
+    for (int p : {199, 237}) // the first and the last duplicate's persons
+        ReferenciasPessoa(p);
+    unificador_.DefineLote(100);
+    unificador_.UnificaIntegrado();
+
+    EXPECT_EQ(unificador_.LotesRefeitos(), 0);
+    EXPECT_EQ(progresso_.status.back(), Final(20));
+    EXPECT_EQ(Conta(zirel_, "TB_Clientes", "MOD(CLI_CODIGO, 2) = 0"), 20);
+    EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 20);
+    EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "1 = 1"), 20);
+    EXPECT_EQ(RefsPessoa(200), 8);
+    EXPECT_EQ(RefsPessoa(238), 8);
+    EXPECT_EQ(RefsPessoa(199) + RefsPessoa(237), 0);
+}
+
 TEST_F(Unificacao, RunFinalizadaJaEstaConfirmada) {
     Cliente(1, "52998224725");
     Cliente(2, "52998224725");
