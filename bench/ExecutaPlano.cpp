@@ -5,9 +5,9 @@
 // statement also asks for its row count. What the per-call protocol's statements cost, apart
 // from the merge's units and journal.
 // Usage: vardelo-bench-rotinas RELATORIO.csv BANCO_ZIREL BANCO_FINANCEIRO [--conta-linhas]
-#include "BibliotecaCliente.h"
-#include "Consultas.h"
-#include "PlanoDoRelatorio.h"
+#include "bench/PlanoDoRelatorio.h"
+#include "db/BibliotecaCliente.h"
+#include "merge/Consultas.h"
 
 #include <clocale>
 #include <cstdio>

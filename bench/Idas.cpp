@@ -7,11 +7,11 @@
 // defers costs nothing where it is made and shows up with the next call that goes out.
 // Then, both ways, it runs the same update many times in several ways of calling the client
 // library and prints round trips, CPU and wall time per statement. Prints Markdown tables.
-#include "BibliotecaCliente.h"
-#include "Consultas.h"
-#include "Rotinas.h"
-#include "Sonda.h"
-#include "Status.h"
+#include "bench/Sonda.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Status.h"
+#include "merge/Consultas.h"
+#include "merge/Rotinas.h"
 
 #include <chrono>
 #include <clocale>

@@ -1,7 +1,7 @@
-#include "Catalogo.h"
+#include "cli/Catalogo.h"
 
-#include "Consulta.h"
-#include "Rotinas.h"
+#include "db/Consulta.h"
+#include "merge/Rotinas.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "Documentos.h"
+#include "cli/Documentos.h"
 
-#include "Consultas.h"
+#include "merge/Consultas.h"
 
 #include <algorithm>
 #include <map>

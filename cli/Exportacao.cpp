@@ -1,8 +1,8 @@
-#include "Exportacao.h"
+#include "cli/Exportacao.h"
 
-#include "DiarioSqlite.h"
-#include "Relatorio.h"
-#include "Rotinas.h"
+#include "cli/Relatorio.h"
+#include "merge/DiarioSqlite.h"
+#include "merge/Rotinas.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "Verificacao.h"
+#include "cli/Verificacao.h"
 
-#include "Consultas.h"
+#include "merge/Consultas.h"
 
 #include <unordered_set>
 

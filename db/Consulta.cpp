@@ -1,7 +1,7 @@
-#include "Consulta.h"
+#include "db/Consulta.h"
 
-#include "Erros.h"
-#include "Texto.h"
+#include "db/Erros.h"
+#include "db/Texto.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,8 +1,8 @@
 // A read-only query bound to a connection, read row by row through typed column getters.
 #pragma once
 
-#include "Comando.h"
-#include "Conexao.h"
+#include "db/Comando.h"
+#include "db/Conexao.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Consultas.h"
+#include "merge/Consultas.h"
 
 namespace vardelo {
 

@@ -1,7 +1,7 @@
 // The four queries of the merge, the statement texts they run, and how the merge reads a row.
 #pragma once
 
-#include "Consulta.h"
+#include "db/Consulta.h"
 
 #include <cstdint>
 #include <memory>

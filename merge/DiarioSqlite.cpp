@@ -1,4 +1,4 @@
-#include "DiarioSqlite.h"
+#include "merge/DiarioSqlite.h"
 
 #include <sqlite3.h>
 

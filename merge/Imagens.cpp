@@ -1,8 +1,8 @@
-#include "Imagens.h"
+#include "merge/Imagens.h"
 
-#include "Comando.h"
-#include "Consulta.h"
-#include "Erros.h"
+#include "db/Comando.h"
+#include "db/Consulta.h"
+#include "db/Erros.h"
 
 #include <algorithm>
 #include <cctype>

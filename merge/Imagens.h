@@ -2,10 +2,10 @@
 // change, and the catalog facts that needs.
 #pragma once
 
-#include "Comando.h"
-#include "Conexao.h"
-#include "Diario.h"
-#include "Rotinas.h"
+#include "db/Comando.h"
+#include "db/Conexao.h"
+#include "merge/Diario.h"
+#include "merge/Rotinas.h"
 
 #include <cstdint>
 #include <map>

@@ -1,11 +1,11 @@
-#include "Unificacao.h"
+#include "merge/Unificacao.h"
 
-#include "Comando.h"
-#include "ConectaBase.h"
-#include "Consultas.h"
-#include "DiarioSqlite.h"
-#include "Erros.h"
-#include "Rotinas.h"
+#include "db/Comando.h"
+#include "db/ConectaBase.h"
+#include "db/Erros.h"
+#include "merge/Consultas.h"
+#include "merge/DiarioSqlite.h"
+#include "merge/Rotinas.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,8 +18,6 @@ namespace vardelo {
 
 namespace {
 
-constexpr const char* kPastaQuenlo = "Zirel Quenlo";
-constexpr const char* kPastaFinanceiro = "Zirel Financeiro";
 constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
 constexpr const char* kSavepointLote = "VARDELO_LOTE";
 // A block's list of statements: per statement the routine's number (2 characters) and its two
@@ -405,8 +403,10 @@ std::optional<Unificador::Usadas> Unificador::ConectaUsadas(Sistema sistema, Res
 
 Unificador::Lado Unificador::LadoDa(Sistema sistema) const {
     if (sistema == Sistema::Financeiro)
-        return {*c_.Q_BuscaFinanceiro, *c_.Q_Pessoas, "PES_CGCCPF", "PES_CODIGO", "PES_NOME"};
-    return {*c_.Q_Busca, *c_.Q_Clientes, "CLI_CGCCPF", "CLI_CODIGO", "CLI_NOME"};
+        return {c_.DB_Financeiro, *c_.Q_BuscaFinanceiro, *c_.Q_Pessoas, CriaQ_PessoasDeVarios,
+                "PES_CGCCPF",     "PES_CODIGO",          "PES_NOME"};
+    return {c_.DB_Zirel,  *c_.Q_Busca,  *c_.Q_Clientes, CriaQ_ClientesDeVarios,
+            "CLI_CGCCPF", "CLI_CODIGO", "CLI_NOME"};
 }
 
 std::vector<std::string> Unificador::LeDocumentos(const Lado& lado) {
@@ -539,9 +539,7 @@ Resultado Unificador::Unifica(Sistema sistema) {
     // every group.
     std::unique_ptr<Consulta> registrosDeVarios;
     if (lote_ > 0)
-        registrosDeVarios = sistema == Sistema::Financeiro
-                                ? CriaQ_PessoasDeVarios(c_.DB_Financeiro, kGruposPorLeitura)
-                                : CriaQ_ClientesDeVarios(c_.DB_Zirel, kGruposPorLeitura);
+        registrosDeVarios = lado.registrosDeVarios(lado.conexao, kGruposPorLeitura);
     std::map<std::string, std::vector<Linha>> lidos;
     size_t lidosAte = 0;
     for (size_t i = 0; i < documentos.size(); ++i) {

@@ -1,14 +1,14 @@
 // The merge runs for the three system choices.
 #pragma once
 
-#include "Comando.h"
-#include "Conexao.h"
-#include "Consulta.h"
-#include "Diario.h"
-#include "DuasFases.h"
-#include "Imagens.h"
-#include "Plano.h"
-#include "Progresso.h"
+#include "db/Comando.h"
+#include "db/Conexao.h"
+#include "db/Consulta.h"
+#include "db/DuasFases.h"
+#include "merge/Diario.h"
+#include "merge/Imagens.h"
+#include "merge/Plano.h"
+#include "merge/Progresso.h"
 
 #include <filesystem>
 #include <functional>
@@ -171,10 +171,13 @@ private:
         bool zirel = false;
         bool financeiro = false;
     };
-    // The side whose duplicates a run merges: its group and record queries and their columns.
+    // The side whose duplicates a run merges: its database (which knows its settings folder),
+    // its group and record queries, and their columns.
     struct Lado {
+        Conexao& conexao;
         Consulta& busca;
         Consulta& registros;
+        std::unique_ptr<Consulta> (*registrosDeVarios)(Conexao&, int documentos);
         std::string documento;
         std::string codigo;
         std::string nome;

@@ -4,6 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 n=${1:-10}
+if ! ctags --version 2>/dev/null | grep -q "Universal Ctags"; then
+    echo "funcoes-longas: needs Universal Ctags (apt-get install universal-ctags)" >&2
+    exit 1
+fi
 ctags -f - --sort=no --languages=C++ --kinds-C++=f --fields=+neS --extras=+q -R app cli db merge tools |
     awk -F'\t' '
         {

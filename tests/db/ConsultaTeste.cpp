@@ -1,9 +1,9 @@
 // The generic query against a real database: typed reads of the current row, the fields bound
 // at each open, the cursor, named parameters, and a new prepare after its connection closed.
-#include "BancoTeste.h"
-#include "ConectaBase.h"
-#include "Consulta.h"
-#include "Erros.h"
+#include "db/ConectaBase.h"
+#include "db/Consulta.h"
+#include "db/Erros.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "BancoTeste.h"
-#include "Consultas.h"
-#include "Erros.h"
-#include "Rotinas.h"
+#include "db/Erros.h"
+#include "merge/Consultas.h"
+#include "merge/Rotinas.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

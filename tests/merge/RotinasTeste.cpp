@@ -1,11 +1,11 @@
-#include "BancoTeste.h"
-#include "BibliotecaCliente.h"
-#include "Comando.h"
-#include "Consulta.h"
-#include "Consultas.h"
-#include "Erros.h"
-#include "Falhas.h"
-#include "Rotinas.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Comando.h"
+#include "db/Consulta.h"
+#include "db/Erros.h"
+#include "merge/Consultas.h"
+#include "merge/Rotinas.h"
+#include "tests/apoio/BancoTeste.h"
+#include "tests/apoio/Falhas.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

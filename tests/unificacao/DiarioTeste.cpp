@@ -1,8 +1,8 @@
 // The journal of a merge and its undo: merge then undo gives back the databases as they were.
-#include "Desfazimento.h"
-#include "DiarioSqlite.h"
-#include "Instalacao.h"
-#include "Valores.h"
+#include "db/Valores.h"
+#include "merge/Desfazimento.h"
+#include "merge/DiarioSqlite.h"
+#include "tests/unificacao/Instalacao.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Instalacao.h"
+#include "tests/unificacao/Instalacao.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
