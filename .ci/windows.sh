@@ -8,16 +8,14 @@ cd "$(dirname "$0")/.."
 ci() { echo "ci/windows: $*" >&2; }
 falha() { ci "FAIL: $*"; exit 1; }
 
-# The merge journal needs SQLite, and Debian's archive has no SQLite built for mingw-w64. Until
-# the cross build gets one (the SQLite amalgamation, or a MinGW sysroot), this stage says so
-# plainly instead of failing on a missing library that is not the code's fault.
-if [[ ! -f /usr/x86_64-w64-mingw32/include/sqlite3.h ]]; then
-    ci "SKIPPED: no SQLite for mingw-w64 on this machine; vardelo-cli.exe needs it for the merge journal (docs/windows.md)"
-    exit 0
-fi
+# The merge journal needs SQLite, and Debian's archive has none built for mingw-w64: it is built
+# here from Debian's source of the same version, once per version (kept in the CI cache).
+sqlite=${VARDELO_CI_CACHE:-/var/cache/vardelo-ci}/sqlite-mingw
+bash scripts/sqlite-mingw.sh "$sqlite" || falha "could not build SQLite for mingw-w64"
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DVARDELO_JANELA=OFF >/dev/null
+    -DVARDELO_JANELA=OFF -DSQLite3_INCLUDE_DIR="$sqlite/include" \
+    -DSQLite3_LIBRARY="$sqlite/lib/libsqlite3.a" >/dev/null
 cmake --build build-win -j2
 rm -f build-win/vardelo-*-win64.zip
 (cd build-win && cpack -G ZIP >/dev/null)
@@ -65,6 +63,6 @@ for sistema in "Zirel Quenlo" "Zirel Financeiro"; do
 done
 status=0
 erros=$("$wine" "$exe" --simular 2>&1 >/dev/null | tr -d '\r') || status=$?
-esperado="InterBase library gds32.dll not found in the path. Please install InterBase to use this functionality."
+esperado="vardelo-cli: InterBase library gds32.dll not found in the path. Please install InterBase to use this functionality."
 [[ $status -eq 1 && "$erros" == "$esperado" ]] || falha "without gds32.dll: status $status, '$erros'"
 ci "vardelo-cli.exe $versao: --help, --version and the missing client library message under wine"

@@ -1,4 +1,4 @@
-#include "Aplicacao.h"
+#include "app/Aplicacao.h"
 
 #include <algorithm>
 

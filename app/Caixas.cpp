@@ -1,4 +1,4 @@
-#include "Caixas.h"
+#include "app/Caixas.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

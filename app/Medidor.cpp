@@ -1,4 +1,4 @@
-#include "Medidor.h"
+#include "app/Medidor.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "U_Vardelo.h"
+#include "app/U_Vardelo.h"
 
-#include "Aplicacao.h"
-#include "Caixas.h"
-#include "Erros.h"
-#include "Parametros.h"
-#include "Sinais.h"
+#include "app/Aplicacao.h"
+#include "app/Caixas.h"
+#include "app/Sinais.h"
+#include "db/Erros.h"
+#include "db/Parametros.h"
 
 #include <QApplication>
 #include <QButtonGroup>

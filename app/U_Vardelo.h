@@ -1,9 +1,9 @@
 // The main window: warning line, system choice, start button, status line and gauge.
 #pragma once
 
-#include "Medidor.h"
-#include "Progresso.h"
-#include "Unificacao.h"
+#include "app/Medidor.h"
+#include "merge/Progresso.h"
+#include "merge/Unificacao.h"
 
 #include <QString>
 #include <QWidget>
@@ -42,7 +42,6 @@ public:
 
     // Shows the window centred on the screen.
     void MostraCentralizada();
-
 
     // vardelo::Progresso
     void DefineStatus(const std::string& texto) override;

@@ -1,7 +1,7 @@
 // Program entry: the application object, the main window and the event loop.
-#include "Aplicacao.h"
-#include "BibliotecaCliente.h"
-#include "U_Vardelo.h"
+#include "app/Aplicacao.h"
+#include "app/U_Vardelo.h"
+#include "db/BibliotecaCliente.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 // refused statement inside a duplicate's unit leaves behind. Usage (with the test server started):
 // vardelo-bench-blocos Each duplicate's unit runs the merge's 12 statements (on the client database's tables:
 // the shape and sizes of the financial statements, not their tables). Prints Markdown tables.
-#include "BibliotecaCliente.h"
-#include "Sonda.h"
-#include "Status.h"
+#include "bench/Sonda.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Status.h"
 
 #include <chrono>
 #include <clocale>

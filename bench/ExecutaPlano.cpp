@@ -5,9 +5,9 @@
 // statement also asks for its row count. What the per-call protocol's statements cost, apart
 // from the merge's units and journal.
 // Usage: vardelo-bench-rotinas RELATORIO.csv BANCO_ZIREL BANCO_FINANCEIRO [--conta-linhas]
-#include "BibliotecaCliente.h"
-#include "Consultas.h"
-#include "PlanoDoRelatorio.h"
+#include "bench/PlanoDoRelatorio.h"
+#include "db/BibliotecaCliente.h"
+#include "merge/Consultas.h"
 
 #include <clocale>
 #include <cstdio>
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
                 registros->Close();
                 registros->DefineParametro("cnpj", grupo);
                 registros->Open();
-                if (registros->Eof() || registros->Codigo("CLI_CODIGO") != d.sobrevivente)
+                if (registros->Eof() || Codigo(*registros, "CLI_CODIGO") != d.sobrevivente)
                     throw std::runtime_error("the plan's survivor is not the first row of group " + grupo);
                 while (!registros->Eof())
                     registros->Next();

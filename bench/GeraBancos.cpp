@@ -6,10 +6,10 @@
 // Everything goes in one transaction per database, through statements prepared once. The
 // databases belong to ISC_USER when it is set (embedded access checks no password), so that
 // this user may also work on them through a server.
-#include "Bancos.h"
-#include "BibliotecaCliente.h"
-#include "LinhaDeComando.h"
-#include "Texto.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Texto.h"
+#include "tools/Bancos.h"
+#include "tools/LinhaDeComando.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,7 +7,7 @@
 // the financial one, each committed at its end. Transactions: read committed, no wait.
 // Usage: vardelo-bench-roteiros RELATORIO.csv BANCO_ZIREL BANCO_FINANCEIRO PASTA_SAIDA
 // Prints the plan's duplicates and statements (in all, and per database).
-#include "PlanoDoRelatorio.h"
+#include "bench/PlanoDoRelatorio.h"
 
 #include <algorithm>
 #include <cstdio>

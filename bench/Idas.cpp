@@ -7,11 +7,11 @@
 // defers costs nothing where it is made and shows up with the next call that goes out.
 // Then, both ways, it runs the same update many times in several ways of calling the client
 // library and prints round trips, CPU and wall time per statement. Prints Markdown tables.
-#include "BibliotecaCliente.h"
-#include "Consultas.h"
-#include "Rotinas.h"
-#include "Sonda.h"
-#include "Status.h"
+#include "bench/Sonda.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Status.h"
+#include "merge/Consultas.h"
+#include "merge/Rotinas.h"
 
 #include <chrono>
 #include <clocale>
@@ -189,7 +189,7 @@ void RotinasDaFerramenta(Sonda& sonda) {
         sonda, "record query of one group (close, open, read every row)",
         [&] {
             registros->Close();
-            registros->DefineParametro("cnpj", busca->Documento("CLI_CGCCPF"));
+            registros->DefineParametro("cnpj", Documento(*busca, "CLI_CGCCPF"));
             registros->Open();
             while (!registros->Eof())
                 registros->Next();

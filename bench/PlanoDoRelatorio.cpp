@@ -1,4 +1,4 @@
-#include "PlanoDoRelatorio.h"
+#include "bench/PlanoDoRelatorio.h"
 
 #include <fstream>
 #include <map>

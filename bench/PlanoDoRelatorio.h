@@ -4,8 +4,8 @@
 // path over a plan are made from it, so they make the same merge as the tool.
 #pragma once
 
-#include "Plano.h"
-#include "Rotinas.h"
+#include "merge/Plano.h"
+#include "merge/Rotinas.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "Sonda.h"
+#include "bench/Sonda.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -6,8 +6,8 @@
 // Usage: vardelo-bench-unifica PASTA_DA_SUITE [--protocolo-por-comando] [--sem-diario]
 // The credentials come from ISC_USER and ISC_PASSWORD; VARDELO_LOTE sets the batch as for
 // vardelo-cli (default 100 duplicates).
-#include "BibliotecaCliente.h"
-#include "Unificacao.h"
+#include "db/BibliotecaCliente.h"
+#include "merge/Unificacao.h"
 
 #include <clocale>
 #include <cstdio>

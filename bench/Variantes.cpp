@@ -1,9 +1,9 @@
 // The same update run many times in each way of calling the client library: round trips
 // (through the probe's relay), CPU and wall time per statement. Part of vardelo-bench-idas.
-#include "BibliotecaCliente.h"
-#include "Rotinas.h"
-#include "Sonda.h"
-#include "Status.h"
+#include "bench/Sonda.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Status.h"
+#include "merge/Rotinas.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "Argumentos.h"
+#include "cli/Argumentos.h"
 
-#include "Sugestao.h"
+#include "cli/Sugestao.h"
 
 namespace vardelo::cli {
 

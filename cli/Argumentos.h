@@ -1,7 +1,7 @@
 // The command line of vardelo-cli.
 #pragma once
 
-#include "Plano.h"
+#include "merge/Plano.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "Catalogo.h"
+#include "cli/Catalogo.h"
 
-#include "Consulta.h"
-#include "Rotinas.h"
+#include "db/Consulta.h"
+#include "merge/Rotinas.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,10 +77,10 @@ std::vector<std::string> VerificaCatalogo(Conexao& conexao, const std::string& t
         q.Open();
         q.FetchAll();
         for (q.First(); !q.Eof(); q.Next()) {
-            const std::string nome = q.Documento("RESTRICAO");
+            const std::string nome = q.Texto("RESTRICAO").value_or("");
             if (chaves.empty() || chaves.back().first != nome)
-                chaves.push_back({nome, {q.Documento("TABELA"), {}}});
-            chaves.back().second.colunas.push_back(q.Documento("COLUNA"));
+                chaves.push_back({nome, {q.Texto("TABELA").value_or(""), {}}});
+            chaves.back().second.colunas.push_back(q.Texto("COLUNA").value_or(""));
         }
     }
     for (const auto& [nome, chave] : chaves) {
@@ -104,7 +104,7 @@ std::vector<std::string> VerificaCatalogo(Conexao& conexao, const std::string& t
     for (const ColunaListada& c : listadas) {
         tabelas.DefineParametro("tabela", c.tabela);
         tabelas.Open();
-        const bool existe = tabelas.Codigo("TABELAS") > 0;
+        const bool existe = tabelas.Inteiro("TABELAS").value_or(0) > 0;
         tabelas.Close();
         if (!existe) {
             avisos.push_back("Tabela " + c.tabela + " não existe: o repontamento de " + c.coluna +
@@ -114,7 +114,7 @@ std::vector<std::string> VerificaCatalogo(Conexao& conexao, const std::string& t
         indices.DefineParametro("tabela", c.tabela);
         indices.DefineParametro("coluna", c.coluna);
         indices.Open();
-        const bool temIndice = indices.Codigo("INDICES") > 0;
+        const bool temIndice = indices.Inteiro("INDICES").value_or(0) > 0;
         indices.Close();
         if (!temIndice)
             avisos.push_back("Coluna " + c.tabela + "." + c.coluna +

@@ -1,7 +1,7 @@
 // What the merge run cannot see, read from a database's catalog.
 #pragma once
 
-#include "Conexao.h"
+#include "db/Conexao.h"
 
 #include <string>
 #include <vector>

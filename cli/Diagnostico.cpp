@@ -1,7 +1,7 @@
-#include "Diagnostico.h"
+#include "cli/Diagnostico.h"
 
-#include "Erros.h"
-#include "Painel.h"
+#include "cli/Painel.h"
+#include "db/Erros.h"
 
 #include <ibase.h>
 

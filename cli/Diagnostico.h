@@ -2,10 +2,10 @@
 // Portuguese, and what to do about it.
 #pragma once
 
-#include "Argumentos.h"
-#include "Conexao.h"
-#include "Relatorio.h"
-#include "Senha.h"
+#include "cli/Argumentos.h"
+#include "cli/Relatorio.h"
+#include "cli/Senha.h"
+#include "db/Conexao.h"
 
 #include <exception>
 #include <filesystem>

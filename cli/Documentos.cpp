@@ -1,6 +1,6 @@
-#include "Documentos.h"
+#include "cli/Documentos.h"
 
-#include "Consulta.h"
+#include "merge/Consultas.h"
 
 #include <algorithm>
 #include <map>
@@ -109,12 +109,12 @@ std::vector<std::pair<int32_t, std::string>> LeTextos(Conexao& conexao, const st
     Consulta consulta("Q_Textos", conexao,
                       {"SELECT " + colunaCodigo + ", " + colunaTexto + " FROM " + tabela,
                        "WHERE " + colunaTexto + " <> ''", "ORDER BY " + colunaCodigo},
-                      {{colunaCodigo, TipoCampo::Inteiro}, {colunaTexto, TipoCampo::Texto, 32765}});
+                      {{colunaCodigo, TipoCampo::Inteiro}, {colunaTexto, TipoCampo::Texto}});
     consulta.Open();
     consulta.FetchAll();
     std::vector<std::pair<int32_t, std::string>> saida;
     for (consulta.First(); !consulta.Eof(); consulta.Next())
-        saida.emplace_back(consulta.Codigo(colunaCodigo), consulta.Documento(colunaTexto));
+        saida.emplace_back(Codigo(consulta, colunaCodigo), Documento(consulta, colunaTexto));
     consulta.Close();
     return saida;
 }

@@ -1,7 +1,7 @@
 // Document numbers (CNPJ/CPF) that the merge will not group but a person would.
 #pragma once
 
-#include "Conexao.h"
+#include "db/Conexao.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "Exportacao.h"
+#include "cli/Exportacao.h"
 
-#include "DiarioSqlite.h"
-#include "Relatorio.h"
-#include "Rotinas.h"
+#include "cli/Relatorio.h"
+#include "merge/DiarioSqlite.h"
+#include "merge/Rotinas.h"
 
 #include <cerrno>
 #include <system_error>
@@ -78,8 +78,11 @@ RelatorioCsv::~RelatorioCsv() {
 
 void RelatorioCsv::Linha(const std::vector<std::string>& campos) {
     std::string texto;
-    for (size_t i = 0; i < campos.size(); ++i)
-        texto += (i ? std::string(1, kSeparador) : "") + Campo(campos[i]);
+    for (size_t i = 0; i < campos.size(); ++i) {
+        if (i)
+            texto += kSeparador;
+        texto += Campo(campos[i]);
+    }
     texto += "\r\n";
     if (std::fputs(texto.c_str(), saida_) < 0 || std::fflush(saida_) != 0)
         throw ErroDiario("Não foi possível gravar o relatório " + Utf8(arquivo_));

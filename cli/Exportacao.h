@@ -1,8 +1,8 @@
 // --relatorio: the journal exported as a spreadsheet file, written as the run goes.
 #pragma once
 
-#include "Diario.h"
-#include "Plano.h"
+#include "merge/Diario.h"
+#include "merge/Plano.h"
 
 #include <cstdio>
 #include <filesystem>

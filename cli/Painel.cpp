@@ -1,4 +1,4 @@
-#include "Painel.h"
+#include "cli/Painel.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The progress display of the terminal: status lines and a bar on standard error.
 #pragma once
 
-#include "Progresso.h"
-#include "Relatorio.h"
+#include "cli/Relatorio.h"
+#include "merge/Progresso.h"
 
 #include <chrono>
 #include <cstdio>

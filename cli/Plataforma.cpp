@@ -1,4 +1,5 @@
-#include "Plataforma.h"
+#include "cli/Plataforma.h"
+#include "db/Conexao.h"
 
 #include <atomic>
 #include <csignal>
@@ -66,7 +67,7 @@ std::filesystem::path PastaDoExecutavel() {
 
 std::filesystem::path PastaSuitePadrao(const std::filesystem::path& programa,
                                        const std::filesystem::path& suite) {
-    for (const char* sistema : {"Zirel Quenlo", "Zirel Financeiro"}) {
+    for (const char* sistema : {kPastaQuenlo, kPastaFinanceiro}) {
         std::error_code erro;
         if (std::filesystem::is_directory(programa / sistema, erro))
             return programa;

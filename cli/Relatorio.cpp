@@ -1,6 +1,6 @@
-#include "Relatorio.h"
+#include "cli/Relatorio.h"
 
-#include "Rotinas.h"
+#include "merge/Rotinas.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
 // What a run did (or, in a preview, would do), duplicate by duplicate.
 #pragma once
 
-#include "Argumentos.h"
-#include "Plano.h"
+#include "cli/Argumentos.h"
+#include "merge/Plano.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,9 +1,10 @@
-#include "Seguranca.h"
+#include "cli/Seguranca.h"
+#include "db/Conexao.h"
 
-#include "Argumentos.h"
-#include "ArquivoIni.h"
-#include "Copia.h"
-#include "DiarioSqlite.h"
+#include "cli/Argumentos.h"
+#include "db/ArquivoIni.h"
+#include "db/Copia.h"
+#include "merge/DiarioSqlite.h"
 
 #include <stdexcept>
 #include <vector>
@@ -18,16 +19,16 @@ std::vector<const char*> Sistemas(const fs::path& suite, Sistema sistema) {
     std::error_code erro;
     switch (sistema) {
     case Sistema::Quenlo:
-        return {"Zirel Quenlo"};
+        return {kPastaQuenlo};
     case Sistema::Financeiro:
         // The person run also changes the clients when the client system is installed.
-        if (fs::is_regular_file(suite / "Zirel Quenlo" / "BaseZirel.ini", erro))
-            return {"Zirel Financeiro", "Zirel Quenlo"};
-        return {"Zirel Financeiro"};
+        if (fs::is_regular_file(suite / kPastaQuenlo / "BaseZirel.ini", erro))
+            return {kPastaFinanceiro, kPastaQuenlo};
+        return {kPastaFinanceiro};
     case Sistema::Integrado:
         break;
     }
-    return {"Zirel Quenlo", "Zirel Financeiro"};
+    return {kPastaQuenlo, kPastaFinanceiro};
 }
 
 // "2026-12-16 14:30:05" -> "20261216-143005".
@@ -64,8 +65,8 @@ bool FazCopiasSeguranca(const fs::path& suite, Sistema sistema, const std::strin
             arquivo +=
                 pasta.find('\\') != std::string::npos && pasta.find('/') == std::string::npos ? '\\' : '/';
         // Both systems' databases may share a file name: the system tells them apart.
-        arquivo += std::string(nomeSistema == std::string("Zirel Quenlo") ? "quenlo-" : "financeiro-") +
-                   base + "-" + carimbo + ".fbk";
+        arquivo += std::string(nomeSistema == std::string(kPastaQuenlo) ? "quenlo-" : "financeiro-") + base +
+                   "-" + carimbo + ".fbk";
         try {
             if (nome.servidor.empty()) {
                 std::error_code erro;

@@ -1,8 +1,8 @@
 // The backup before a merge (--copia-seguranca) and the advice the preview ends with.
 #pragma once
 
-#include "Parametros.h"
-#include "Plano.h"
+#include "db/Parametros.h"
+#include "merge/Plano.h"
 
 #include <filesystem>
 #include <ostream>

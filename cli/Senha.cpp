@@ -1,6 +1,6 @@
-#include "Senha.h"
+#include "cli/Senha.h"
 
-#include "Plataforma.h"
+#include "cli/Plataforma.h"
 
 #include <cstdio>
 #include <cstdlib>

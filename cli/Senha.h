@@ -1,8 +1,8 @@
 // The database user and password of vardelo-cli: options, environment, or typed at the terminal.
 #pragma once
 
-#include "Argumentos.h"
-#include "Parametros.h"
+#include "cli/Argumentos.h"
+#include "db/Parametros.h"
 
 #include <filesystem>
 #include <functional>

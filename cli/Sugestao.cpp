@@ -1,4 +1,4 @@
-#include "Sugestao.h"
+#include "cli/Sugestao.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "Verificacao.h"
+#include "cli/Verificacao.h"
 
-#include "Consulta.h"
+#include "merge/Consultas.h"
 
 #include <unordered_set>
 
@@ -12,7 +12,7 @@ long long Conta(Conexao& conexao, const std::string& sql) {
     Consulta q("Q_Soltas", conexao, {sql}, {{"N", TipoCampo::Inteiro}});
     q.Open();
     q.First();
-    const long long n = q.Eof() ? 0 : q.Codigo("N");
+    const long long n = q.Eof() ? 0 : q.Inteiro("N").value_or(0);
     q.Close();
     return n;
 }
@@ -49,7 +49,7 @@ Soltas ContaSoltas(Conexao& zirel, Conexao& financeiro) {
                    {{"PES_CODIGO", TipoCampo::Inteiro}});
         p.Open();
         for (p.First(); !p.Eof(); p.Next())
-            pessoas.insert(p.Codigo("PES_CODIGO"));
+            pessoas.insert(Codigo(p, "PES_CODIGO"));
         p.Close();
         Consulta c("Q_VinculosClientes", zirel,
                    {"SELECT CLI_CODIGOFINANCEIRO FROM TB_Clientes WHERE CLI_CODIGOFINANCEIRO <> 0"},
@@ -57,7 +57,7 @@ Soltas ContaSoltas(Conexao& zirel, Conexao& financeiro) {
         c.Open();
         soltas.clientesSemPessoa = 0;
         for (c.First(); !c.Eof(); c.Next())
-            soltas.clientesSemPessoa += pessoas.count(c.Codigo("CLI_CODIGOFINANCEIRO")) ? 0 : 1;
+            soltas.clientesSemPessoa += pessoas.count(Codigo(c, "CLI_CODIGOFINANCEIRO")) ? 0 : 1;
         c.Close();
     }
     return soltas;

@@ -1,8 +1,8 @@
 // Counts references that point at no row: what a merge must never add.
 #pragma once
 
-#include "Conexao.h"
-#include "Plano.h"
+#include "db/Conexao.h"
+#include "merge/Plano.h"
 
 #include <ostream>
 #include <string>

@@ -1,21 +1,21 @@
 // vardelo-cli: the merge runs of the window, driven from a terminal, with an exact preview.
-#include "Argumentos.h"
-#include "BibliotecaCliente.h"
-#include "Catalogo.h"
-#include "ConectaBase.h"
-#include "Desfazimento.h"
-#include "Diagnostico.h"
-#include "DiarioSqlite.h"
-#include "Documentos.h"
-#include "Erros.h"
-#include "Exportacao.h"
-#include "Painel.h"
-#include "Plataforma.h"
-#include "Relatorio.h"
-#include "Seguranca.h"
-#include "Senha.h"
-#include "Unificacao.h"
-#include "Verificacao.h"
+#include "cli/Argumentos.h"
+#include "cli/Catalogo.h"
+#include "cli/Diagnostico.h"
+#include "cli/Documentos.h"
+#include "cli/Exportacao.h"
+#include "cli/Painel.h"
+#include "cli/Plataforma.h"
+#include "cli/Relatorio.h"
+#include "cli/Seguranca.h"
+#include "cli/Senha.h"
+#include "cli/Verificacao.h"
+#include "db/BibliotecaCliente.h"
+#include "db/ConectaBase.h"
+#include "db/Erros.h"
+#include "merge/Desfazimento.h"
+#include "merge/DiarioSqlite.h"
+#include "merge/Unificacao.h"
 
 #include <clocale>
 #include <cstdio>
@@ -35,10 +35,10 @@ using namespace vardelo::cli;
 
 namespace {
 
-// Duplicates per batch of the block engine (a block's list also holds at most 1,333 statements
-// per database). Beyond 100 the round trips hardly fall, while a refused batch redoes more work
-// statement by statement (docs/desempenho.md). VARDELO_LOTE changes it (tests set it small, so
-// that a batch ends inside a group).
+// Duplicates per batch of the block engine (a batch also ends when a database's list of
+// statements is full: 1,333). Beyond 100 the round trips hardly fall, while a refused batch
+// redoes more work statement by statement (docs/desempenho.md). VARDELO_LOTE changes it (tests
+// set it small, so that a batch ends inside a group).
 int DuplicatasPorLote() {
     if (const char* valor = std::getenv("VARDELO_LOTE")) {
         char* fim = nullptr;
@@ -82,11 +82,11 @@ void Explica(const std::vector<std::string>& linhas) {
 std::vector<const char*> PastasDoSistema(Sistema sistema) {
     switch (sistema) {
     case Sistema::Quenlo:
-        return {"Zirel Quenlo"};
+        return {kPastaQuenlo};
     case Sistema::Financeiro:
-        return {"Zirel Financeiro"};
+        return {kPastaFinanceiro};
     case Sistema::Integrado:
-        return {"Zirel Quenlo", "Zirel Financeiro"};
+        return {kPastaQuenlo, kPastaFinanceiro};
     }
     return {};
 }
@@ -158,13 +158,13 @@ bool ConectaParaVerificar(Componentes& c, Sistema sistema, const fs::path& pasta
                           std::string& sistemaSemConexao) {
     std::vector<std::pair<Conexao*, const char*>> passos;
     if (sistema != Sistema::Financeiro)
-        passos.emplace_back(&c.DB_Zirel, "Zirel Quenlo");
+        passos.emplace_back(&c.DB_Zirel, kPastaQuenlo);
     if (sistema != Sistema::Quenlo)
-        passos.emplace_back(&c.DB_Financeiro, "Zirel Financeiro");
+        passos.emplace_back(&c.DB_Financeiro, kPastaFinanceiro);
     std::error_code erro;
     // The person run also follows clients when the client system is installed.
-    if (sistema == Sistema::Financeiro && fs::is_regular_file(pasta / "Zirel Quenlo" / "BaseZirel.ini", erro))
-        passos.emplace_back(&c.DB_Zirel, "Zirel Quenlo");
+    if (sistema == Sistema::Financeiro && fs::is_regular_file(pasta / kPastaQuenlo / "BaseZirel.ini", erro))
+        passos.emplace_back(&c.DB_Zirel, kPastaQuenlo);
     for (auto [conexao, pastaSistema] : passos)
         if (!ConectaBase(*conexao, pasta / pastaSistema / "BaseZirel.ini",
                          [&mensagens](const std::string& texto) { mensagens.Mensagem(texto); })) {
@@ -390,9 +390,8 @@ private:
             return status_;
         case Fim::SemConexao:
             // Under the connect step's message, why the connection it tried failed.
-            Explica(
-                ExplicaConexao(componentes_.DB_Zirel, pasta_ / "Zirel Quenlo" / "BaseZirel.ini", acesso_));
-            Explica(ExplicaConexao(componentes_.DB_Financeiro, pasta_ / "Zirel Financeiro" / "BaseZirel.ini",
+            Explica(ExplicaConexao(componentes_.DB_Zirel, pasta_ / kPastaQuenlo / "BaseZirel.ini", acesso_));
+            Explica(ExplicaConexao(componentes_.DB_Financeiro, pasta_ / kPastaFinanceiro / "BaseZirel.ini",
                                    acesso_));
             return kFalha;
         case Fim::Interrompido:
@@ -443,10 +442,11 @@ int Executa(const Opcoes& opcoes) {
         opcoes.pasta ? *opcoes.pasta : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
     if (!ConfiguracaoPresente(opcoes, pasta))
         return kFalha;
+    // A missing client library is said before anything is asked of the user.
+    CarregaBibliotecaCliente();
     const std::optional<Acesso> acesso = PedeAcesso(opcoes);
     if (!acesso)
         return kInterrompido;
-    CarregaBibliotecaCliente();
     if (opcoes.copiaSeguranca) {
         std::cout << std::flush;
         if (!FazCopiasSeguranca(pasta, opcoes.sistema, *opcoes.copiaSeguranca, acesso->credenciais, std::cerr,
@@ -458,10 +458,10 @@ int Executa(const Opcoes& opcoes) {
 
 // --desfazer: undoes a journalled merge, duplicate by duplicate, and lists what it refused.
 int ExecutaDesfazer(const Opcoes& opcoes) {
+    CarregaBibliotecaCliente();
     const std::optional<Acesso> acesso = PedeAcesso(opcoes);
     if (!acesso)
         return kInterrompido;
-    CarregaBibliotecaCliente();
     Componentes componentes(acesso->credenciais);
     if (opcoes.simular) {
         componentes.DB_Zirel.DefineAcaoPadrao(AcaoPadrao::Rollback);

@@ -1,6 +1,6 @@
-#include "ArquivoIni.h"
+#include "db/ArquivoIni.h"
 
-#include "Texto.h"
+#include "db/Texto.h"
 
 #include <cctype>
 #include <fstream>

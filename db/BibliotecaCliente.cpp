@@ -1,6 +1,6 @@
-#include "BibliotecaCliente.h"
+#include "db/BibliotecaCliente.h"
 
-#include "Erros.h"
+#include "db/Erros.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "Blob.h"
+#include "db/Blob.h"
 
-#include "BibliotecaCliente.h"
-#include "Status.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Status.h"
 
 #include <algorithm>
 #include <utility>

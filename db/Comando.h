@@ -1,7 +1,7 @@
 // A DSQL statement handle.
 #pragma once
 
-#include "Descritor.h"
+#include "db/Descritor.h"
 
 #include <ibase.h>
 

@@ -1,6 +1,6 @@
-#include "ConectaBase.h"
+#include "db/ConectaBase.h"
 
-#include "ArquivoIni.h"
+#include "db/ArquivoIni.h"
 
 namespace vardelo {
 

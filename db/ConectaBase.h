@@ -1,7 +1,7 @@
 // The connect step a merge run takes before it touches a database.
 #pragma once
 
-#include "Conexao.h"
+#include "db/Conexao.h"
 
 #include <filesystem>
 #include <functional>

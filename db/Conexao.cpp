@@ -1,9 +1,9 @@
-#include "Conexao.h"
+#include "db/Conexao.h"
 
-#include "BibliotecaCliente.h"
-#include "Erros.h"
-#include "Status.h"
-#include "Texto.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Erros.h"
+#include "db/Status.h"
+#include "db/Texto.h"
 
 #include <algorithm>
 
@@ -198,11 +198,11 @@ void Conexao::Remove(RecursoConexao* recurso) {
 }
 
 ConfiguracaoConexao ConfiguracaoZirel() {
-    return {"DB_Zirel", "Zirel Quenlo", "C:\\Zirel\\Zirel Quenlo\\zireldb\\ZIRELDB.FDB", 1};
+    return {"DB_Zirel", kPastaQuenlo, "C:\\Zirel\\Zirel Quenlo\\zireldb\\ZIRELDB.FDB", 1};
 }
 
 ConfiguracaoConexao ConfiguracaoFinanceiro() {
-    return {"DB_Financeiro", "Zirel Financeiro", "C:\\Zirel\\Zirel Financeiro\\zireldb\\ZIRELDB.FDB", 3};
+    return {"DB_Financeiro", kPastaFinanceiro, "C:\\Zirel\\Zirel Financeiro\\zireldb\\ZIRELDB.FDB", 3};
 }
 
 } // namespace vardelo

@@ -1,9 +1,9 @@
 // A connection to one of the suite's databases, with its one transaction.
 #pragma once
 
-#include "Comando.h"
-#include "Parametros.h"
-#include "Transacao.h"
+#include "db/Comando.h"
+#include "db/Parametros.h"
+#include "db/Transacao.h"
 
 #include <ibase.h>
 
@@ -23,6 +23,10 @@ public:
 protected:
     ~RecursoConexao() = default;
 };
+
+// The suite's system folders, each holding its system's BaseZirel.ini.
+inline constexpr const char* kPastaQuenlo = "Zirel Quenlo";
+inline constexpr const char* kPastaFinanceiro = "Zirel Financeiro";
 
 // What a connection is told at creation; only the database name changes later.
 struct ConfiguracaoConexao {

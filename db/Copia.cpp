@@ -1,9 +1,9 @@
-#include "Copia.h"
+#include "db/Copia.h"
 
-#include "BibliotecaCliente.h"
-#include "Erros.h"
-#include "Status.h"
-#include "Texto.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Erros.h"
+#include "db/Status.h"
+#include "db/Texto.h"
 
 #include <cctype>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The engine's own backup of a database (what gbak makes), through the Services API.
 #pragma once
 
-#include "Parametros.h"
+#include "db/Parametros.h"
 
 #include <ibase.h>
 

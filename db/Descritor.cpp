@@ -1,4 +1,4 @@
-#include "Descritor.h"
+#include "db/Descritor.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "DuasFases.h"
+#include "db/DuasFases.h"
 
-#include "BibliotecaCliente.h"
-#include "Erros.h"
-#include "Parametros.h"
-#include "Status.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Erros.h"
+#include "db/Parametros.h"
+#include "db/Status.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // One commit across two databases: both commit or neither does, even across a crash.
 #pragma once
 
-#include "Conexao.h"
+#include "db/Conexao.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Erros.h"
+#include "db/Erros.h"
 
 #include <algorithm>
 

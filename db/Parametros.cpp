@@ -1,7 +1,7 @@
-#include "Parametros.h"
+#include "db/Parametros.h"
 
-#include "Erros.h"
-#include "Texto.h"
+#include "db/Erros.h"
+#include "db/Texto.h"
 
 #include <ibase.h>
 

@@ -1,8 +1,8 @@
-#include "Status.h"
+#include "db/Status.h"
 
-#include "BibliotecaCliente.h"
-#include "Erros.h"
-#include "Texto.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Erros.h"
+#include "db/Texto.h"
 
 #include <vector>
 

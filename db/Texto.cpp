@@ -1,6 +1,6 @@
-#include "Texto.h"
+#include "db/Texto.h"
 
-#include "Erros.h"
+#include "db/Erros.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
-#include "Transacao.h"
+#include "db/Transacao.h"
 
-#include "BibliotecaCliente.h"
-#include "Erros.h"
-#include "Status.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Erros.h"
+#include "db/Status.h"
 
 #include <utility>
 

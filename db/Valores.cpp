@@ -1,8 +1,8 @@
-#include "Valores.h"
+#include "db/Valores.h"
 
-#include "Blob.h"
-#include "Erros.h"
-#include "Texto.h"
+#include "db/Blob.h"
+#include "db/Erros.h"
+#include "db/Texto.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Column values of any type, read from a result row and bound again as statement parameters.
 #pragma once
 
-#include "Descritor.h"
+#include "db/Descritor.h"
 
 #include <ibase.h>
 

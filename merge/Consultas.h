@@ -1,11 +1,21 @@
-// The four queries of the merge and the statement texts they run.
+// The four queries of the merge, the statement texts they run, and how the merge reads a row.
 #pragma once
 
-#include "Consulta.h"
+#include "db/Consulta.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vardelo {
+
+// A document number holds at most 18 characters: the queries' document fields have this size.
+inline constexpr int kTamanhoDocumento = 18;
+
+// The current row's document number: null reads "". Longer than the query's field fails.
+std::string Documento(const Consulta& consulta, const std::string& coluna);
+// The current row's code: null reads 0.
+int32_t Codigo(const Consulta& consulta, const std::string& coluna);
 
 // Document numbers that occur more than once in TB_Clientes / TB_Pessoas.
 std::unique_ptr<Consulta> CriaQ_Busca(Conexao& DB_Zirel);

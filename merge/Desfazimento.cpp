@@ -1,9 +1,9 @@
-#include "Desfazimento.h"
+#include "merge/Desfazimento.h"
 
-#include "Comando.h"
-#include "DiarioSqlite.h"
-#include "Erros.h"
-#include "Imagens.h"
+#include "db/Comando.h"
+#include "db/Erros.h"
+#include "merge/DiarioSqlite.h"
+#include "merge/Imagens.h"
 
 #include <algorithm>
 #include <cstring>

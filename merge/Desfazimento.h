@@ -2,9 +2,9 @@
 // duplicate by duplicate, with the same whole-unit and two-phase end as the merge.
 #pragma once
 
-#include "Diario.h"
-#include "Mensagens.h"
-#include "Unificacao.h"
+#include "merge/Diario.h"
+#include "merge/Mensagens.h"
+#include "merge/Unificacao.h"
 
 #include <filesystem>
 #include <optional>

@@ -2,7 +2,7 @@
 // run ended. A merge writes one before its first change; an undo reads it.
 #pragma once
 
-#include "Valores.h"
+#include "db/Valores.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "DiarioSqlite.h"
+#include "merge/DiarioSqlite.h"
 
 #include <sqlite3.h>
 
@@ -182,9 +182,16 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::CriaNaPasta(const fs::path& pasta,
     std::string base = cabecalho.inicio;
     for (char& ch : base)
         ch = ch == ' ' ? '_' : ch == ':' ? '-' : ch;
-    base += "_" + cabecalho.escolha;
+    base += '_';
+    base += cabecalho.escolha;
     for (int n = 1;; ++n) {
-        const fs::path arquivo = pasta / (base + (n == 1 ? "" : "_" + std::to_string(n)) + ".sqlite");
+        std::string nome = base;
+        if (n > 1) {
+            nome += '_';
+            nome += std::to_string(n);
+        }
+        nome += ".sqlite";
+        const fs::path arquivo = pasta / nome;
         if (fs::exists(arquivo, erro) && n < 1000)
             continue;
         return Cria(arquivo, cabecalho);

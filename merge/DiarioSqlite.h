@@ -1,7 +1,7 @@
 // The journal as an SQLite database: one new file per run, readable with any SQLite tool.
 #pragma once
 
-#include "Diario.h"
+#include "merge/Diario.h"
 
 #include <filesystem>
 #include <memory>

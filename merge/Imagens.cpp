@@ -1,10 +1,12 @@
-#include "Imagens.h"
+#include "merge/Imagens.h"
 
-#include "Comando.h"
-#include "Consulta.h"
-#include "Erros.h"
+#include "db/Comando.h"
+#include "db/Consulta.h"
+#include "db/Erros.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 
 namespace vardelo {
@@ -24,7 +26,7 @@ std::vector<std::string> Nomes(Conexao& conexao, const std::string& nome, const 
     consulta.Open();
     std::vector<std::string> nomes;
     for (consulta.First(); !consulta.Eof(); consulta.Next())
-        nomes.push_back(consulta.Documento("NOME"));
+        nomes.push_back(consulta.Texto("NOME").value_or(""));
     consulta.Close();
     return nomes;
 }
@@ -83,14 +85,95 @@ std::string ColunaAlterada(const Rotina& rotina) {
     return coluna;
 }
 
-struct LeitorImagens::Preparada {
-    Conexao* conexao = nullptr;
-    TabelaCatalogo tabela;
-    std::string colunaAlterada;
-    std::vector<std::string> lidas; // the columns the statement reads, in order
-    Comando comando;
-    bool pronta = false;
+namespace {
+
+// Codes one routine's selection takes at most (a batch's blocks hold no more statements);
+// more are read duplicate by duplicate. The codes of a selection are rounded up to a power of
+// two (the last one repeated), so that batches of different sizes share a few prepared shapes.
+constexpr size_t kCodigosPorRamo = 256;
+// Prepared shapes kept per database.
+constexpr size_t kFormasPreparadas = 32;
+
+size_t Arredonda(size_t n) {
+    size_t r = 1;
+    while (r < n)
+        r *= 2;
+    return r;
+}
+
+int32_t Inteiro(const XSQLVAR& v) {
+    if ((v.sqltype & ~1) != SQL_LONG || v.sqlscale != 0)
+        throw ErroCliente("The before-image query returned an unexpected control column");
+    if ((v.sqltype & 1) && v.sqlind && *v.sqlind < 0)
+        throw ErroCliente("The before-image query returned a null control column");
+    int32_t n = 0;
+    std::memcpy(&n, v.sqldata, sizeof n);
+    return n;
+}
+
+// The code a call selects its rows by: the routine's last placeholder.
+int32_t Selecionado(const ChamadaRotina& c) {
+    return c.rotina->parametros[1] ? c.segundo : c.primeiro;
+}
+
+// One routine's part of a query: its calls and the codes they select.
+struct Ramo {
+    const Rotina* rotina = nullptr;
+    const TabelaLida* tabela = nullptr;
+    std::vector<std::pair<size_t, const ChamadaRotina*>> chamadas; // duplicate, call
+    size_t codigos = 0;                                            // placeholders in the text
+    int primeiraColuna = 0;                                        // of its columns in the row
 };
+
+// Which duplicate and call a (part, selected code) of a row belongs to.
+using Donos = std::map<std::pair<size_t, int32_t>, std::pair<size_t, const ChamadaRotina*>>;
+
+// The query of the parts: each row holds the part's tag, the selected code, then every part's
+// columns, each filled by its own part and null in the others (so each keeps its exact type).
+// Sets each part's number of codes and first column; returns the text and the column count.
+std::pair<std::string, int> Texto(std::vector<Ramo>& ramos, unsigned short dialeto) {
+    int colunas = 2;
+    for (Ramo& ramo : ramos) {
+        ramo.codigos = Arredonda(ramo.chamadas.size());
+        ramo.primeiraColuna = colunas;
+        colunas += static_cast<int>(ramo.tabela->lidas.size());
+    }
+    std::string sql;
+    for (size_t r = 0; r < ramos.size(); ++r) {
+        const Ramo& ramo = ramos[r];
+        sql += r ? "\nUNION ALL SELECT " : "SELECT ";
+        sql += std::to_string(r) + ", CAST(" + ramo.tabela->selecao + " AS INTEGER)";
+        for (const Ramo& outro : ramos)
+            for (const std::string& coluna : outro.tabela->lidas)
+                sql += ", " + (&outro == &ramo ? Identificador(coluna, dialeto) : std::string("NULL"));
+        sql +=
+            " FROM " + Identificador(ramo.tabela->catalogo.nome, dialeto) + " WHERE " + ramo.tabela->selecao;
+        sql += ramo.codigos == 1 ? " = ?" : " IN (?";
+        for (size_t i = 1; i < ramo.codigos; ++i)
+            sql += i + 1 < ramo.codigos ? ", ?" : ", ?)";
+    }
+    return {sql, colunas};
+}
+
+// A fetched row of a part, as the journal keeps it.
+LinhaImagem Linha(const Ramo& ramo, const ChamadaRotina& c, const Descritor& saida, Conexao& conexao) {
+    const Rotina& rotina = *ramo.rotina;
+    LinhaImagem l;
+    l.passo = c.passo;
+    l.rotina = rotina.nome;
+    l.financeiro = rotina.financeiro;
+    l.tabela = ramo.tabela->catalogo.nome;
+    l.excluida = rotina.exclusao;
+    l.colunaAlterada = ramo.tabela->colunaAlterada;
+    l.valorNovo = rotina.exclusao ? 0 : c.primeiro;
+    l.semChave = ramo.tabela->catalogo.chave.empty();
+    for (size_t i = 0; i < ramo.tabela->lidas.size(); ++i)
+        l.valores.push_back(LeValor(saida.Var(ramo.primeiraColuna + static_cast<int>(i)),
+                                    ramo.tabela->lidas[i], conexao.Banco(), conexao.Transacao()));
+    return l;
+}
+
+} // namespace
 
 LeitorImagens::LeitorImagens(Conexao& zirel, Conexao& financeiro) : zirel_(zirel), financeiro_(financeiro) {
     zirel_.Registra(this);
@@ -103,81 +186,132 @@ LeitorImagens::~LeitorImagens() {
 }
 
 void LeitorImagens::Reinicia() noexcept {
-    preparadas_.clear();
+    tabelas_.clear();
 }
 
 void LeitorImagens::FechaPorConexao() noexcept {
     // Statements of a closed attachment are gone with it; the catalog is read again as well.
-    for (auto& [rotina, p] : preparadas_)
-        if (p->comando.Alocado())
-            p->comando.Libera();
-    preparadas_.clear();
+    for (auto& preparados : preparados_)
+        preparados.clear();
+    tabelas_.clear();
 }
 
-std::vector<LinhaImagem> LeitorImagens::Le(const Rotina& rotina, int passo, int32_t primeiro,
-                                           int32_t segundo) {
+const TabelaLida& LeitorImagens::TabelaDe(const Rotina& rotina) {
+    std::unique_ptr<TabelaLida>& t = tabelas_[&rotina];
+    if (t)
+        return *t;
     Conexao& conexao = rotina.financeiro ? financeiro_ : zirel_;
-    std::unique_ptr<Preparada>& p = preparadas_[&rotina];
-    if (!p || !p->pronta) {
-        p = std::make_unique<Preparada>();
-        p->conexao = &conexao;
-        p->tabela = LeTabela(conexao, rotina.tabela);
-        p->colunaAlterada = ColunaAlterada(rotina);
-        if (p->tabela.colunas.empty()) {
-            // A table the database lacks: the routine's own statement fails, in the server's
-            // words, as it would when run.
-            Comando teste;
-            conexao.Prepara(teste, MarcaParametros(rotina.sql).texto);
-            throw ErroCliente("Tabela " + std::string(rotina.tabela) + " sem colunas no catálogo");
-        }
-        if (rotina.exclusao || p->tabela.chave.empty()) {
-            p->lidas = p->tabela.colunas;
-        } else {
-            p->lidas = p->tabela.chave;
-            p->lidas.push_back(p->colunaAlterada);
-        }
-        const unsigned short dialeto = conexao.Dialeto();
-        std::string sql = "SELECT ";
-        for (size_t i = 0; i < p->lidas.size(); ++i)
-            sql += (i ? ", " : "") + Identificador(p->lidas[i], dialeto);
-        // The same selection as the routine's own statement.
-        sql += " FROM " + Identificador(p->tabela.nome, dialeto) + " WHERE " +
-               Identificador(Maiusculas(rotina.coluna), dialeto) + " = ?";
-        conexao.Prepara(p->comando, sql);
-        p->comando.DescreveEntrada();
-        Descritor& entrada = p->comando.Entrada();
-        XSQLVAR& v = entrada.Var(0);
-        v.sqltype = SQL_LONG + 1;
-        v.sqlscale = 0;
-        v.sqlsubtype = 0;
-        v.sqllen = sizeof(int32_t);
-        entrada.AlocaDados();
-        *entrada.Var(0).sqlind = 0;
-        p->pronta = true;
+    auto nova = std::make_unique<TabelaLida>();
+    nova->catalogo = LeTabela(conexao, rotina.tabela);
+    nova->colunaAlterada = ColunaAlterada(rotina);
+    if (nova->catalogo.colunas.empty()) {
+        // A table the database lacks: the routine's own statement fails, in the server's
+        // words, as it would when run.
+        Comando teste;
+        conexao.Prepara(teste, MarcaParametros(rotina.sql).texto);
+        throw ErroCliente("Tabela " + std::string(rotina.tabela) + " sem colunas no catálogo");
     }
-    // The routine selects by its last placeholder.
-    const int32_t selecao = rotina.parametros[1] ? segundo : primeiro;
-    std::memcpy(p->comando.Entrada().Var(0).sqldata, &selecao, sizeof selecao);
-    p->comando.Executa(conexao.Transacao());
-    std::vector<LinhaImagem> linhas;
-    Descritor& saida = p->comando.Saida();
-    while (p->comando.Busca()) {
-        LinhaImagem l;
-        l.passo = passo;
-        l.rotina = rotina.nome;
-        l.financeiro = rotina.financeiro;
-        l.tabela = p->tabela.nome;
-        l.excluida = rotina.exclusao;
-        l.colunaAlterada = p->colunaAlterada;
-        l.valorNovo = rotina.exclusao ? 0 : primeiro;
-        l.semChave = p->tabela.chave.empty();
-        for (int i = 0; i < saida.Quantidade(); ++i)
-            l.valores.push_back(LeValor(saida.Var(i), p->lidas[static_cast<size_t>(i)], conexao.Banco(),
-                                        conexao.Transacao()));
-        linhas.push_back(std::move(l));
+    if (rotina.exclusao || nova->catalogo.chave.empty()) {
+        nova->lidas = nova->catalogo.colunas;
+    } else {
+        nova->lidas = nova->catalogo.chave;
+        nova->lidas.push_back(nova->colunaAlterada);
     }
-    p->comando.FechaCursor();
+    nova->selecao = Identificador(Maiusculas(rotina.coluna), conexao.Dialeto());
+    t = std::move(nova);
+    return *t;
+}
+
+std::vector<std::vector<LinhaImagem>>
+LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas) {
+    std::vector<std::vector<std::pair<int, LinhaImagem>>> porPasso(duplicatas.size());
+    for (const bool financeiro : {true, false}) {
+        if (LeBanco(financeiro, duplicatas, porPasso))
+            continue;
+        // Calls that cannot share a query: each duplicate on its own.
+        for (size_t d = 0; d < duplicatas.size(); ++d) {
+            std::vector<std::vector<std::pair<int, LinhaImagem>>> uma(1);
+            if (!LeBanco(financeiro, {duplicatas[d]}, uma))
+                throw ErroCliente("A duplicate calls one routine twice with the same code");
+            for (auto& l : uma.front())
+                porPasso[d].push_back(std::move(l));
+        }
+    }
+    // Plan order; a statement's rows in the order the database gave them.
+    std::vector<std::vector<LinhaImagem>> linhas(duplicatas.size());
+    for (size_t d = 0; d < duplicatas.size(); ++d) {
+        std::stable_sort(porPasso[d].begin(), porPasso[d].end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [passo, l] : porPasso[d])
+            linhas[d].push_back(std::move(l));
+    }
     return linhas;
+}
+
+bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas,
+                            std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas) {
+    Conexao& conexao = financeiro ? financeiro_ : zirel_;
+    // One part per routine, in the order the calls come; each code selected by one call only.
+    std::vector<Ramo> ramos;
+    Donos donos;
+    for (size_t d = 0; d < duplicatas.size(); ++d)
+        for (const ChamadaRotina& c : duplicatas[d]) {
+            if (c.rotina->financeiro != financeiro)
+                continue;
+            size_t r = 0;
+            while (r < ramos.size() && ramos[r].rotina != c.rotina)
+                ++r;
+            if (r == ramos.size())
+                ramos.push_back({c.rotina, &TabelaDe(*c.rotina), {}, 0, 0});
+            if (!donos.emplace(std::make_pair(r, Selecionado(c)), std::make_pair(d, &c)).second ||
+                ramos[r].chamadas.size() >= kCodigosPorRamo)
+                return false;
+            ramos[r].chamadas.emplace_back(d, &c);
+        }
+    if (ramos.empty())
+        return true;
+
+    const auto [sql, colunas] = Texto(ramos, conexao.Dialeto());
+    size_t codigos = 0;
+    for (const Ramo& ramo : ramos)
+        codigos += ramo.codigos;
+    Comando& comando = Preparado(financeiro, sql, colunas, codigos);
+    int p = 0;
+    for (const Ramo& ramo : ramos)
+        for (size_t i = 0; i < ramo.codigos; ++i) {
+            const int32_t codigo = Selecionado(*ramo.chamadas[std::min(i, ramo.chamadas.size() - 1)].second);
+            std::memcpy(comando.Entrada().Var(p++).sqldata, &codigo, sizeof codigo);
+        }
+    comando.Executa(conexao.Transacao());
+    while (comando.Busca()) {
+        const int32_t r = Inteiro(comando.Saida().Var(0));
+        const auto dono = donos.find({static_cast<size_t>(r), Inteiro(comando.Saida().Var(1))});
+        if (r < 0 || static_cast<size_t>(r) >= ramos.size() || dono == donos.end())
+            throw ErroCliente("The before-image query returned a row no call selects");
+        const ChamadaRotina& c = *dono->second.second;
+        linhas[dono->second.first].emplace_back(
+            c.passo, Linha(ramos[static_cast<size_t>(r)], c, comando.Saida(), conexao));
+    }
+    comando.FechaCursor();
+    return true;
+}
+
+Comando& LeitorImagens::Preparado(bool financeiro, const std::string& sql, int colunas, size_t codigos) {
+    auto& preparados = preparados_[financeiro ? 1 : 0];
+    auto it = preparados.find(sql);
+    if (it != preparados.end())
+        return it->second;
+    if (preparados.size() >= kFormasPreparadas)
+        preparados.clear();
+    Conexao& conexao = financeiro ? financeiro_ : zirel_;
+    Comando comando;
+    conexao.Prepara(comando, sql);
+    comando.DescreveEntrada();
+    if (comando.Saida().Quantidade() != colunas ||
+        static_cast<size_t>(comando.Entrada().Quantidade()) != codigos)
+        throw ErroCliente("The before-image query does not match its tables");
+    comando.Entrada().AlocaInteiros();
+    return preparados.emplace(sql, std::move(comando)).first->second;
 }
 
 } // namespace vardelo

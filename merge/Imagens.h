@@ -2,13 +2,16 @@
 // change, and the catalog facts that needs.
 #pragma once
 
-#include "Conexao.h"
-#include "Diario.h"
-#include "Rotinas.h"
+#include "db/Comando.h"
+#include "db/Conexao.h"
+#include "merge/Diario.h"
+#include "merge/Rotinas.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vardelo {
@@ -32,9 +35,28 @@ std::string Identificador(const std::string& nome, unsigned short dialeto);
 // The column a routine's statement sets ("set <coluna> = :Ultimo"), in upper case; empty for a deletion.
 std::string ColunaAlterada(const Rotina& rotina);
 
-// Reads before-images with statements prepared once per table and connection, dropped when the
-// connection closes. One query per routine call: the rows the routine will delete (every
-// column) or change (key and changed column, or the whole row without a key).
+// What is read of a routine's table, from the catalog.
+struct TabelaLida {
+    TabelaCatalogo catalogo;
+    std::string colunaAlterada;
+    std::vector<std::string> lidas; // the columns read, in order
+    std::string selecao;            // the column the routine selects by, as the statement text writes it
+};
+
+// One call of a statement routine whose rows are read: its place in the duplicate's plan and
+// the values it is called with.
+struct ChamadaRotina {
+    const Rotina* rotina = nullptr;
+    int passo = 0;
+    int32_t primeiro = 0;
+    int32_t segundo = 0;
+};
+
+// Reads before-images, in the run's transaction, with one query per database for any number of
+// duplicates: a UNION ALL of one selection per routine, each tagged and selecting by the same
+// column as the routine's own statement. Each shape (routines and number of codes) is prepared
+// once per connection and dropped when the connection closes, so one duplicate, or one batch,
+// costs one execution per database instead of one per table.
 class LeitorImagens : public RecursoConexao {
 public:
     LeitorImagens(Conexao& zirel, Conexao& financeiro);
@@ -44,16 +66,27 @@ public:
 
     // Forgets the catalog (read again on the next call): a new run may see other tables.
     void Reinicia() noexcept;
-    // The rows `rotina`, called with these values, will delete or change.
-    std::vector<LinhaImagem> Le(const Rotina& rotina, int passo, int32_t primeiro, int32_t segundo);
+    // For each duplicate, the rows its calls will delete (every column) or change (key and
+    // changed column, or the whole row without a key), in plan order. No call may depend on
+    // rows another one changes: all are read before any runs.
+    std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas);
 
     void FechaPorConexao() noexcept override;
 
 private:
-    struct Preparada;
+    const TabelaLida& TabelaDe(const Rotina& rotina);
+    // Reads one database's calls into `linhas` (per duplicate, with their step); false, having
+    // read nothing, when two duplicates select the same code with the same routine (their rows
+    // could not be told apart) or one routine has too many codes for one query.
+    bool LeBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas,
+                 std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas);
+    // The query with this text, prepared on the database when first asked for.
+    Comando& Preparado(bool financeiro, const std::string& sql, int colunas, size_t codigos);
+
     Conexao& zirel_;
     Conexao& financeiro_;
-    std::map<const Rotina*, std::unique_ptr<Preparada>> preparadas_;
+    std::map<const Rotina*, std::unique_ptr<TabelaLida>> tabelas_;
+    std::map<std::string, Comando> preparados_[2]; // by text: client, financial database
 };
 
 } // namespace vardelo

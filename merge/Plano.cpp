@@ -1,4 +1,4 @@
-#include "Plano.h"
+#include "merge/Plano.h"
 
 #include <algorithm>
 #include <cctype>

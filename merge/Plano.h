@@ -1,7 +1,7 @@
 // What merging one duplicate does, for each system choice: an ordered list of statement steps.
 #pragma once
 
-#include "Rotinas.h"
+#include "merge/Rotinas.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // What a merge run needs of its front end: the progress display and the message box.
 #pragma once
 
-#include "Mensagens.h"
-#include "Plano.h"
+#include "merge/Mensagens.h"
+#include "merge/Plano.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-#include "Rotinas.h"
+#include "merge/Rotinas.h"
 
-#include "Comando.h"
-#include "Consulta.h"
-#include "Erros.h"
-#include "Texto.h"
+#include "db/Comando.h"
+#include "db/Consulta.h"
+#include "db/Erros.h"
+#include "db/Texto.h"
 
 namespace vardelo {
 

@@ -1,7 +1,7 @@
 // The statement routines that repoint references to a survivor and delete duplicates.
 #pragma once
 
-#include "Conexao.h"
+#include "db/Conexao.h"
 
 #include <cstdint>
 #include <string>

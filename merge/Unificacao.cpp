@@ -1,11 +1,11 @@
-#include "Unificacao.h"
+#include "merge/Unificacao.h"
 
-#include "Comando.h"
-#include "ConectaBase.h"
-#include "Consultas.h"
-#include "DiarioSqlite.h"
-#include "Erros.h"
-#include "Rotinas.h"
+#include "db/Comando.h"
+#include "db/ConectaBase.h"
+#include "db/Erros.h"
+#include "merge/Consultas.h"
+#include "merge/DiarioSqlite.h"
+#include "merge/Rotinas.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,8 +18,6 @@ namespace vardelo {
 
 namespace {
 
-constexpr const char* kPastaQuenlo = "Zirel Quenlo";
-constexpr const char* kPastaFinanceiro = "Zirel Financeiro";
 constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
 constexpr const char* kSavepointLote = "VARDELO_LOTE";
 // A block's list of statements: per statement the routine's number (2 characters) and its two
@@ -136,9 +134,9 @@ private:
 };
 
 // A name column of the record query's current row; a name is only information.
-std::string Nome(const Consulta& registros, const char* coluna) {
+std::string Nome(const Consulta& registros, const std::string& coluna) {
     try {
-        return registros.Documento(coluna);
+        return registros.Texto(coluna).value_or("");
     } catch (const std::exception&) {
         return {};
     }
@@ -307,7 +305,8 @@ void Unificador::LeVinculos() {
                       {{"CLI_CODIGOFINANCEIRO", TipoCampo::Inteiro}, {"VINCULOS", TipoCampo::Inteiro}});
     vinculos.Open();
     for (vinculos.First(); !vinculos.Eof(); vinculos.Next())
-        vinculosCompartilhados_[vinculos.Codigo("CLI_CODIGOFINANCEIRO")] = vinculos.Codigo("VINCULOS");
+        vinculosCompartilhados_[Codigo(vinculos, "CLI_CODIGOFINANCEIRO")] =
+            vinculos.Inteiro("VINCULOS").value_or(0);
     vinculos.Close();
 }
 
@@ -360,8 +359,7 @@ bool Unificador::CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, 
     return true;
 }
 
-Resultado Unificador::Unifica(Sistema sistema) {
-    Resultado resultado;
+void Unificador::EncerraRunAnterior() {
     // Work that an earlier run left pending in both databases ends together, before a connect
     // step commits one side alone; work of a journalled run ends here too, so that its
     // journal says how.
@@ -375,38 +373,137 @@ Resultado Unificador::Unifica(Sistema sistema) {
             c_.DesfazPendentes();
     }
     c_.vinculadas = false;
+}
 
-    const bool pessoas = sistema == Sistema::Financeiro;
-    bool usaZirel = !pessoas;
-    if (pessoas) {
-        if (!Conecta(c_.DB_Financeiro, kPastaFinanceiro)) {
-            resultado.sistemaSemConexao = c_.DB_Financeiro.Sistema();
-            return resultado;
-        }
+std::optional<Unificador::Usadas> Unificador::ConectaUsadas(Sistema sistema, Resultado& resultado) {
+    const auto conecta = [&](Conexao& conexao, const char* pastaSistema) {
+        if (Conecta(conexao, pastaSistema))
+            return true;
+        resultado.sistemaSemConexao = conexao.Sistema();
+        return false;
+    };
+    Usadas usadas{.zirel = sistema != Sistema::Financeiro, .financeiro = sistema != Sistema::Quenlo};
+    if (sistema == Sistema::Financeiro) {
+        if (!conecta(c_.DB_Financeiro, kPastaFinanceiro))
+            return std::nullopt;
         // With the client system installed, its clients follow their persons.
         if (SistemaInstalado(kPastaQuenlo)) {
-            if (!Conecta(c_.DB_Zirel, kPastaQuenlo)) {
-                resultado.sistemaSemConexao = c_.DB_Zirel.Sistema();
-                return resultado;
+            if (!conecta(c_.DB_Zirel, kPastaQuenlo))
+                return std::nullopt;
+            usadas.zirel = true;
+        }
+        return usadas;
+    }
+    if (!conecta(c_.DB_Zirel, kPastaQuenlo))
+        return std::nullopt;
+    if (sistema == Sistema::Integrado && !conecta(c_.DB_Financeiro, kPastaFinanceiro))
+        return std::nullopt;
+    return usadas;
+}
+
+Unificador::Lado Unificador::LadoDa(Sistema sistema) const {
+    if (sistema == Sistema::Financeiro)
+        return {c_.DB_Financeiro, *c_.Q_BuscaFinanceiro, *c_.Q_Pessoas, CriaQ_PessoasDeVarios,
+                "PES_CGCCPF",     "PES_CODIGO",          "PES_NOME"};
+    return {c_.DB_Zirel,  *c_.Q_Busca,  *c_.Q_Clientes, CriaQ_ClientesDeVarios,
+            "CLI_CGCCPF", "CLI_CODIGO", "CLI_NOME"};
+}
+
+std::vector<std::string> Unificador::LeDocumentos(const Lado& lado) {
+    lado.busca.Close();
+    lado.busca.Open();
+    lado.busca.FetchAll(); // the list of groups is fixed before the first change
+    std::vector<std::string> documentos;
+    for (lado.busca.First(); !lado.busca.Eof(); lado.busca.Next()) {
+        std::string documento = Documento(lado.busca, lado.documento);
+        if (!DocumentoGenerico(documento))
+            documentos.push_back(std::move(documento));
+    }
+    return documentos;
+}
+
+Unificador::Linha Unificador::LinhaAtual(Sistema sistema, const Lado& lado, const Consulta& registros) {
+    return {Codigo(registros, lado.codigo),
+            sistema == Sistema::Integrado ? Codigo(registros, "CLI_CODIGOFINANCEIRO") : 0,
+            Nome(registros, lado.nome)};
+}
+
+std::vector<Unificador::Linha> Unificador::LeGrupo(Sistema sistema, const Lado& lado,
+                                                   const std::string& documento) {
+    Consulta& registros = lado.registros;
+    std::vector<Linha> linhas;
+    registros.Close();
+    registros.DefineParametro("cnpj", documento);
+    registros.Open();
+    if (registros.TemLinhas())
+        for (registros.First(); !registros.Eof(); registros.Next())
+            linhas.push_back(LinhaAtual(sistema, lado, registros));
+    return linhas;
+}
+
+std::map<std::string, std::vector<Unificador::Linha>>
+Unificador::LeGrupos(Sistema sistema, const Lado& lado, Consulta& registros,
+                     const std::vector<std::string>& documentos, size_t primeiro) {
+    std::map<std::string, std::vector<Linha>> lidos;
+    registros.Close();
+    for (int k = 0; k < kGruposPorLeitura; ++k)
+        registros.DefineParametro(
+            "cnpj" + std::to_string(k),
+            documentos[std::min(primeiro + static_cast<size_t>(k), documentos.size() - 1)]);
+    registros.Open();
+    if (registros.TemLinhas())
+        for (registros.First(); !registros.Eof(); registros.Next())
+            lidos[SemBrancosFinais(Documento(registros, lado.documento))].push_back(
+                LinhaAtual(sistema, lado, registros));
+    return lidos;
+}
+
+void Unificador::UnificaGrupo(Sistema sistema, const std::string& documento, const std::vector<Linha>& linhas,
+                              const std::string& proximo, Resultado& resultado) {
+    if (!linhas.empty()) {
+        Grupo grupo;
+        grupo.documento = documento;
+        grupo.nomeSobrevivente = linhas[0].nome;
+        grupo.sobrevivente = linhas[0].codigo;
+        grupo.sobreviventeFinanceiro = linhas[0].financeiro;
+        if (linhas.size() == 1) {
+            Tarefa inicio;
+            inicio.inicioGrupo = true;
+            inicio.documento = grupo.documento;
+            inicio.sobrevivente = grupo.sobrevivente;
+            inicio.financeiroInicial = grupo.sobreviventeFinanceiro;
+            Envia(sistema, std::move(inicio));
+        }
+        for (size_t k = 1; k < linhas.size(); ++k) {
+            Tarefa t = Decide(sistema, grupo, linhas[k]);
+            t.inicioGrupo = k == 1;
+            t.financeiroInicial = linhas[0].financeiro;
+            Envia(sistema, std::move(t));
+            if (interrompido_) {
+                // Whatever waits is sent: every duplicate decided so far is merged whole.
+                ExecutaLote(sistema);
+                throw Interrompido(resultado.grupos);
             }
-            usaZirel = true;
-        }
-    } else {
-        if (!Conecta(c_.DB_Zirel, kPastaQuenlo)) {
-            resultado.sistemaSemConexao = c_.DB_Zirel.Sistema();
-            return resultado;
-        }
-        if (sistema == Sistema::Integrado && !Conecta(c_.DB_Financeiro, kPastaFinanceiro)) {
-            resultado.sistemaSemConexao = c_.DB_Financeiro.Sistema();
-            return resultado;
         }
     }
-    const bool usaFinanceiro = sistema != Sistema::Quenlo;
-    comSistemaClientes_ = pessoas && usaZirel;
-    c_.EncerraDiario(FimDiario::kDesfeita); // a journal left with nothing pending
-    if (!CriaDiario(sistema, usaZirel, usaFinanceiro, resultado))
+    ++resultado.grupos;
+    Tarefa fim;
+    fim.fimGrupo = true;
+    fim.documento = proximo;
+    Envia(sistema, std::move(fim));
+}
+
+Resultado Unificador::Unifica(Sistema sistema) {
+    Resultado resultado;
+    EncerraRunAnterior();
+    const std::optional<Usadas> usadas = ConectaUsadas(sistema, resultado);
+    if (!usadas)
         return resultado;
-    if (usaZirel && usaFinanceiro) {
+    comSistemaClientes_ = sistema == Sistema::Financeiro && usadas->zirel;
+    c_.EncerraDiario(FimDiario::kDesfeita); // a journal left with nothing pending
+    if (!CriaDiario(sistema, usadas->zirel, usadas->financeiro, resultado))
+        return resultado;
+    if (usadas->zirel && usadas->financeiro) {
         // Both transactions run from the start, so that a side found inactive later has lost
         // its work with its connection.
         c_.DB_Zirel.Transacao();
@@ -415,22 +512,10 @@ Resultado Unificador::Unifica(Sistema sistema) {
         c_.execucao = NovaExecucao();
     }
 
-    Consulta& busca = pessoas ? *c_.Q_BuscaFinanceiro : *c_.Q_Busca;
-    Consulta& registros = pessoas ? *c_.Q_Pessoas : *c_.Q_Clientes;
-    const std::string colunaDocumento = pessoas ? "PES_CGCCPF" : "CLI_CGCCPF";
-    const std::string colunaCodigo = pessoas ? "PES_CODIGO" : "CLI_CODIGO";
-
+    const Lado lado = LadoDa(sistema);
     progresso_.DefineStatus("Aguarde, unificando clientes...");
     progresso_.ProcessaEventos();
-    busca.Close();
-    busca.Open();
-    busca.FetchAll(); // the list of groups is fixed before the first change
-    std::vector<std::string> documentos;
-    for (busca.First(); !busca.Eof(); busca.Next()) {
-        std::string documento = busca.Documento(colunaDocumento);
-        if (!DocumentoGenerico(documento))
-            documentos.push_back(std::move(documento));
-    }
+    const std::vector<std::string> documentos = LeDocumentos(lado);
     if (sistema == Sistema::Integrado)
         LeVinculos();
     progresso_.DefineMaximo(static_cast<int>(documentos.size()));
@@ -447,94 +532,37 @@ Resultado Unificador::Unifica(Sistema sistema) {
             u.preparados_[1].clear();
         }
     } preparados{*this};
-    const std::string colunaNome = pessoas ? "PES_NOME" : "CLI_NOME";
-    auto linhaAtual = [&](const Consulta& q) {
-        return Linha{q.Codigo(colunaCodigo),
-                     sistema == Sistema::Integrado ? q.Codigo("CLI_CODIGOFINANCEIRO") : 0,
-                     Nome(q, colunaNome.c_str())};
-    };
-    auto leGrupo = [&](const std::string& documento) {
-        std::vector<Linha> linhas;
-        registros.Close();
-        registros.DefineParametro("cnpj", documento);
-        registros.Open();
-        if (registros.TemLinhas())
-            for (registros.First(); !registros.Eof(); registros.Next())
-                linhas.push_back(linhaAtual(registros));
-        return linhas;
-    };
-    // The batched engine reads the rows of many groups with one statement (the record query
-    // of kGruposPorLeitura documents), a round trip for them all instead of one per group. The
-    // rows are read before the duplicates enqueued since then have run: a group whose rows one
-    // of them changes is read again on its own, after that one ran, as the per-call path reads
+    // The batched engine reads the rows of many groups with one statement (the record query of
+    // kGruposPorLeitura documents), a round trip for them all instead of one per group. The rows
+    // are read before the duplicates enqueued since then have run: a group whose rows one of
+    // them changes is read again on its own, after that one ran, as the per-call path reads
     // every group.
     std::unique_ptr<Consulta> registrosDeVarios;
     if (lote_ > 0)
-        registrosDeVarios = pessoas ? CriaQ_PessoasDeVarios(c_.DB_Financeiro, kGruposPorLeitura)
-                                    : CriaQ_ClientesDeVarios(c_.DB_Zirel, kGruposPorLeitura);
+        registrosDeVarios = lado.registrosDeVarios(lado.conexao, kGruposPorLeitura);
     std::map<std::string, std::vector<Linha>> lidos;
     size_t lidosAte = 0;
-    auto leGrupos = [&](size_t primeiro) {
-        lidos.clear();
-        registrosDeVarios->Close();
-        for (int k = 0; k < kGruposPorLeitura; ++k)
-            registrosDeVarios->DefineParametro("cnpj" + std::to_string(k),
-                                               documentos[std::min(primeiro + k, documentos.size() - 1)]);
-        registrosDeVarios->Open();
-        if (registrosDeVarios->TemLinhas())
-            for (registrosDeVarios->First(); !registrosDeVarios->Eof(); registrosDeVarios->Next())
-                lidos[SemBrancosFinais(registrosDeVarios->Documento(colunaDocumento))].push_back(
-                    linhaAtual(*registrosDeVarios));
-        lidosAte = std::min(primeiro + kGruposPorLeitura, documentos.size());
-        escritasDesdeLeitura_ = escritas_;
-    };
     for (size_t i = 0; i < documentos.size(); ++i) {
         std::vector<Linha> linhas;
         if (lote_ > 0) {
-            if (i >= lidosAte)
-                leGrupos(i);
+            if (i >= lidosAte) {
+                lidos = LeGrupos(sistema, lado, *registrosDeVarios, documentos, i);
+                lidosAte = std::min(i + kGruposPorLeitura, documentos.size());
+                escritasDesdeLeitura_ = escritas_;
+            }
             linhas = std::move(lidos[SemBrancosFinais(documentos[i])]);
             if (AfetaGrupo(sistema, escritasDesdeLeitura_, linhas)) {
                 // A duplicate enqueued since the rows were read may change them: read them
                 // again after it ran.
                 ExecutaLote(sistema);
-                linhas = leGrupo(documentos[i]);
+                linhas = LeGrupo(sistema, lado, documentos[i]);
             }
         } else {
-            linhas = leGrupo(documentos[i]);
+            linhas = LeGrupo(sistema, lado, documentos[i]);
         }
-        if (!linhas.empty()) {
-            Grupo grupo;
-            grupo.documento = documentos[i];
-            grupo.nomeSobrevivente = linhas[0].nome;
-            grupo.sobrevivente = linhas[0].codigo;
-            grupo.sobreviventeFinanceiro = linhas[0].financeiro;
-            if (linhas.size() == 1) {
-                Tarefa inicio;
-                inicio.inicioGrupo = true;
-                inicio.documento = grupo.documento;
-                inicio.sobrevivente = grupo.sobrevivente;
-                inicio.financeiroInicial = grupo.sobreviventeFinanceiro;
-                Envia(sistema, std::move(inicio));
-            }
-            for (size_t k = 1; k < linhas.size(); ++k) {
-                Tarefa t = Decide(sistema, grupo, linhas[k]);
-                t.inicioGrupo = k == 1;
-                t.financeiroInicial = linhas[0].financeiro;
-                Envia(sistema, std::move(t));
-                if (interrompido_) {
-                    // Whatever waits is sent: every duplicate decided so far is merged whole.
-                    ExecutaLote(sistema);
-                    throw Interrompido(resultado.grupos);
-                }
-            }
-        }
-        ++resultado.grupos;
-        Tarefa fim;
-        fim.fimGrupo = true;
-        // The next group's number; after the last group, the last one again.
-        fim.documento = documentos[std::min(i + 1, documentos.size() - 1)];
-        Envia(sistema, std::move(fim));
+        // The end of a group shows the next group's number; after the last group, the last one again.
+        UnificaGrupo(sistema, documentos[i], linhas, documentos[std::min(i + 1, documentos.size() - 1)],
+                     resultado);
         if (i + 1 < documentos.size() && progresso_.InterrupcaoPedida()) {
             ExecutaLote(sistema);
             throw Interrompido(resultado.grupos);
@@ -543,7 +571,7 @@ Resultado Unificador::Unifica(Sistema sistema) {
     ExecutaLote(sistema);
     if (confirmarNoFim_) {
         // A finished run is made permanent before it is reported as done.
-        ConfirmaUsadas(usaZirel, usaFinanceiro);
+        ConfirmaUsadas(usadas->zirel, usadas->financeiro);
     }
     progresso_.DefineStatus("Processo finalizado com sucesso! - Foram unificados " +
                             std::to_string(progresso_.Maximo()) + " registros");
@@ -641,7 +669,7 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
         if (contagens)
             d.linhas = std::move(t.imagens); // read before the batch ran
         else if (diario->QuerImagens())
-            d.linhas = LeImagens(t);
+            d.linhas = std::move(leitor_.Le({Chamadas(t)}).front());
         noDiario = diario->InicioDuplicata(d);
     }
     if (contagens) {
@@ -694,13 +722,12 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
     interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
 }
 
-std::vector<LinhaImagem> Unificador::LeImagens(const Tarefa& t) {
-    std::vector<LinhaImagem> linhas;
+std::vector<ChamadaRotina> Unificador::Chamadas(const Tarefa& t) {
+    std::vector<ChamadaRotina> chamadas;
     for (size_t i = 0; i < t.passos.size(); ++i)
-        for (LinhaImagem& l : leitor_.Le(*t.passos[i]->rotina, static_cast<int>(i + 1), t.valores[i].first,
-                                         t.valores[i].second))
-            linhas.push_back(std::move(l));
-    return linhas;
+        chamadas.push_back(
+            {t.passos[i]->rotina, static_cast<int>(i + 1), t.valores[i].first, t.valores[i].second});
+    return chamadas;
 }
 
 namespace {
@@ -804,10 +831,18 @@ void Unificador::ExecutaLote(Sistema sistema) {
     }
     // Every before-image is read before any statement of the batch runs: no duplicate of the
     // batch changes rows another one reads (Envia closes a batch before such a duplicate).
-    if (c_.diario && c_.diario->QuerImagens())
+    if (c_.diario && c_.diario->QuerImagens()) {
+        std::vector<std::vector<ChamadaRotina>> chamadas;
+        std::vector<Tarefa*> duplicatas;
         for (Tarefa& t : tarefas)
-            if (t.duplicata)
-                t.imagens = LeImagens(t);
+            if (t.duplicata) {
+                chamadas.push_back(Chamadas(t));
+                duplicatas.push_back(&t);
+            }
+        std::vector<std::vector<LinhaImagem>> imagens = leitor_.Le(chamadas);
+        for (size_t i = 0; i < duplicatas.size(); ++i)
+            duplicatas[i]->imagens = std::move(imagens[i]);
+    }
 
     std::vector<std::vector<long>> contagens(tarefas.size());
     Unidade lote(c_, zirel, fin, kSavepointLote);

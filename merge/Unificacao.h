@@ -1,19 +1,20 @@
 // The merge runs for the three system choices.
 #pragma once
 
-#include "Comando.h"
-#include "Conexao.h"
-#include "Consulta.h"
-#include "Diario.h"
-#include "DuasFases.h"
-#include "Imagens.h"
-#include "Plano.h"
-#include "Progresso.h"
+#include "db/Comando.h"
+#include "db/Conexao.h"
+#include "db/Consulta.h"
+#include "db/DuasFases.h"
+#include "merge/Diario.h"
+#include "merge/Imagens.h"
+#include "merge/Plano.h"
+#include "merge/Progresso.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -165,6 +166,42 @@ private:
         std::vector<LinhaImagem> imagens; // read before its batch ran
     };
 
+    // The databases a run uses.
+    struct Usadas {
+        bool zirel = false;
+        bool financeiro = false;
+    };
+    // The side whose duplicates a run merges: its database (which knows its settings folder),
+    // its group and record queries, and their columns.
+    struct Lado {
+        Conexao& conexao;
+        Consulta& busca;
+        Consulta& registros;
+        std::unique_ptr<Consulta> (*registrosDeVarios)(Conexao&, int documentos);
+        std::string documento;
+        std::string codigo;
+        std::string nome;
+    };
+
+    // Ends what an earlier run left pending, as the run's start requires.
+    void EncerraRunAnterior();
+    // Connects the databases the run uses (the person run uses the client database when the
+    // client system is installed); none when a connect step failed, its system in `resultado`.
+    std::optional<Usadas> ConectaUsadas(Sistema sistema, Resultado& resultado);
+    Lado LadoDa(Sistema sistema) const;
+    // The numbers of the groups to merge, placeholders left out.
+    std::vector<std::string> LeDocumentos(const Lado& lado);
+    static Linha LinhaAtual(Sistema sistema, const Lado& lado, const Consulta& registros);
+    std::vector<Linha> LeGrupo(Sistema sistema, const Lado& lado, const std::string& documento);
+    // The rows of the groups from `primeiro` on, by document, read with the record query of
+    // many documents (the last document repeated where the list ends).
+    static std::map<std::string, std::vector<Linha>> LeGrupos(Sistema sistema, const Lado& lado,
+                                                              Consulta& registros,
+                                                              const std::vector<std::string>& documentos,
+                                                              size_t primeiro);
+    // Sends a group's duplicates and then its end, which shows `proximo`.
+    void UnificaGrupo(Sistema sistema, const std::string& documento, const std::vector<Linha>& linhas,
+                      const std::string& proximo, Resultado& resultado);
     bool Conecta(Conexao& conexao, const char* pastaSistema);
     bool SistemaInstalado(const char* pastaSistema) const;
     bool CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, Resultado& resultado);
@@ -174,7 +211,8 @@ private:
     // Runs a duplicate statement by statement in its own unit; given the counts of its batch,
     // only tells the journal and the front end.
     void Executa(Sistema sistema, Tarefa& tarefa, const std::vector<long>* contagens);
-    std::vector<LinhaImagem> LeImagens(const Tarefa& tarefa);
+    // The calls whose rows the journal records before they run.
+    static std::vector<ChamadaRotina> Chamadas(const Tarefa& tarefa);
     void Chaves(Sistema sistema, const Tarefa& tarefa, std::set<std::pair<char, int32_t>>& lidas,
                 std::set<std::pair<char, int32_t>>* escritas) const;
     // Whether any of the rows holds a code in `escritas`.

@@ -30,6 +30,8 @@ if [[ "${1:-}" == --ci ]]; then
         lintian debootstrap
         # Windows terminal front end: cross compiler (POSIX threads, for std::thread) and wine
         g++-mingw-w64-x86-64-posix wine64 unzip
+        # SQLite for the cross build, made from Debian's source (scripts/sqlite-mingw.sh)
+        tcl
         # ss, to see which programs connect to the system server during the tests
         iproute2
     )

@@ -1,8 +1,8 @@
-#include "Bancos.h"
+#include "tools/Bancos.h"
 
-#include "BibliotecaCliente.h"
-#include "Status.h"
-#include "Texto.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Status.h"
+#include "db/Texto.h"
 
 #include <cctype>
 #include <fstream>

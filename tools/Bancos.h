@@ -2,7 +2,7 @@
 // file, SQL scripts run into it, and the settings file that points at it.
 #pragma once
 
-#include "Conexao.h"
+#include "db/Conexao.h"
 
 #include <filesystem>
 #include <map>

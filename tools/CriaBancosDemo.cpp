@@ -1,9 +1,9 @@
 // Makes a demo installation of the suite: both databases, created through the embedded engine
 // from tests/sql and seeded with demo/sementes-*.sql, and the two settings files.
-#include "Bancos.h"
-#include "BibliotecaCliente.h"
-#include "Consulta.h"
-#include "LinhaDeComando.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Consulta.h"
+#include "tools/Bancos.h"
+#include "tools/LinhaDeComando.h"
 
 #include <clocale>
 #include <cstdio>
@@ -38,7 +38,7 @@ void Contagens(const fs::path& suite) {
                        {std::string("SELECT CAST(COUNT(*) AS INTEGER) AS N FROM ") + tabela},
                        {{"N", TipoCampo::Inteiro}});
             q.Open();
-            std::printf("  %-18s %-26s %6d\n", b.sistema, tabela, q.Codigo("N"));
+            std::printf("  %-18s %-26s %6d\n", b.sistema, tabela, q.Inteiro("N").value_or(0));
         }
     }
 }

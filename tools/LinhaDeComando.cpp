@@ -1,4 +1,4 @@
-#include "LinhaDeComando.h"
+#include "tools/LinhaDeComando.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "BancoTeste.h"
+#include "tests/apoio/BancoTeste.h"
 
-#include "Texto.h"
+#include "db/Texto.h"
 
 #include <atomic>
 #include <chrono>

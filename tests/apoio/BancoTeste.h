@@ -1,9 +1,9 @@
 // Throwaway databases for the tests, made through the real Firebird engine.
 #pragma once
 
-#include "Bancos.h"
-#include "ConectaBase.h"
-#include "Conexao.h"
+#include "db/ConectaBase.h"
+#include "db/Conexao.h"
+#include "tools/Bancos.h"
 
 #include <filesystem>
 #include <map>

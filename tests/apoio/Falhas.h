@@ -1,7 +1,7 @@
 // Matchers for the tool's failures, for EXPECT_THAT(chamada, Throws<ErroBanco>(...)).
 #pragma once
 
-#include "Erros.h"
+#include "db/Erros.h"
 
 #include <gmock/gmock.h>
 

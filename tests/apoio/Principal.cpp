@@ -1,5 +1,5 @@
 // Test entry: loads the database client library once, as the program does at start-up.
-#include "BibliotecaCliente.h"
+#include "db/BibliotecaCliente.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ProxyTcp.h"
+#include "tests/apoio/ProxyTcp.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

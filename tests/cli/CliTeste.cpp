@@ -1,7 +1,7 @@
 // vardelo-cli run as a process against real databases: embedded, and through the test server
 // where only a server shows the behaviour.
-#include "BancoTeste.h"
-#include "Processo.h"
+#include "tests/apoio/BancoTeste.h"
+#include "tests/cli/Processo.h"
 
 #include <gtest/gtest.h>
 

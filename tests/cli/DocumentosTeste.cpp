@@ -1,5 +1,5 @@
 // Check digits and spellings of document numbers.
-#include "Documentos.h"
+#include "cli/Documentos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The program's version and the suite folder it uses when none is given.
-#include "BancoTeste.h"
-#include "Plataforma.h"
-#include "Processo.h"
+#include "cli/Plataforma.h"
+#include "tests/apoio/BancoTeste.h"
+#include "tests/cli/Processo.h"
 
 #include <gtest/gtest.h>
 

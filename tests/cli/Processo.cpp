@@ -1,4 +1,4 @@
-#include "Processo.h"
+#include "tests/cli/Processo.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The nearest option to a typo, and the server a database name points at.
-#include "Diagnostico.h"
-#include "Sugestao.h"
+#include "cli/Diagnostico.h"
+#include "cli/Sugestao.h"
 
 #include <gtest/gtest.h>
 

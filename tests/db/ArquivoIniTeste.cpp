@@ -1,5 +1,5 @@
-#include "ArquivoIni.h"
-#include "BancoTeste.h"
+#include "db/ArquivoIni.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <gtest/gtest.h>
 

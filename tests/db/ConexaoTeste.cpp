@@ -1,12 +1,12 @@
-#include "BancoTeste.h"
-#include "BibliotecaCliente.h"
-#include "ConectaBase.h"
-#include "Erros.h"
-#include "Falhas.h"
+#include "db/BibliotecaCliente.h"
+#include "db/ConectaBase.h"
+#include "db/Erros.h"
+#include "tests/apoio/BancoTeste.h"
+#include "tests/apoio/Falhas.h"
 #ifndef _WIN32
-#include "ProxyTcp.h"
+#include "tests/apoio/ProxyTcp.h"
 #endif
-#include "Texto.h"
+#include "db/Texto.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The engine's backup through the Services API, restored with gbak -c.
-#include "BancoTeste.h"
-#include "Copia.h"
-#include "Erros.h"
+#include "db/Copia.h"
+#include "db/Erros.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <gtest/gtest.h>
 

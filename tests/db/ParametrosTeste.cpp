@@ -1,5 +1,5 @@
-#include "Erros.h"
-#include "Parametros.h"
+#include "db/Erros.h"
+#include "db/Parametros.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Erros.h"
-#include "Texto.h"
+#include "db/Erros.h"
+#include "db/Texto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BancoTeste.h"
-#include "Erros.h"
+#include "db/Erros.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

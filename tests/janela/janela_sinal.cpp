@@ -3,8 +3,8 @@
 // text (both databases attached) the process sends itself the signal given. Boxes, status
 // texts and how the event loop ended go to the standard output.
 // Usage: janela_sinal SUITE_FOLDER SIGNAL_NUMBER
-#include "BibliotecaCliente.h"
-#include "U_Vardelo.h"
+#include "app/U_Vardelo.h"
+#include "db/BibliotecaCliente.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 // Start-up helpers: window title, error box text and the executable's folder.
-#include "Aplicacao.h"
+#include "app/Aplicacao.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The main window: its start state, the folder guard, the three runs against real embedded
 // databases, the error box, the keyboard, the boxes over the window, the login box and the
 // signals that ask the program to end.
-#include "BancoTeste.h"
-#include "BibliotecaCliente.h"
-#include "Caixas.h"
-#include "Erros.h"
-#include "Rotinas.h"
-#include "Sinais.h"
-#include "U_Vardelo.h"
+#include "app/Caixas.h"
+#include "app/Sinais.h"
+#include "app/U_Vardelo.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Erros.h"
+#include "merge/Rotinas.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

@@ -1,5 +1,5 @@
 // Gauge behaviour: stored values, the picture it draws and when it repaints.
-#include "Medidor.h"
+#include "app/Medidor.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,8 +1,7 @@
-#include "BancoTeste.h"
-#include "ConectaBase.h"
-#include "Consultas.h"
-#include "Erros.h"
-#include "Rotinas.h"
+#include "db/Erros.h"
+#include "merge/Consultas.h"
+#include "merge/Rotinas.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,18 +30,30 @@ struct Lado {
     const char* tabela;
     const char* codigo;
     const char* documento;
-    const char* vinculo; // another integer column of the record query, null in the test rows
+    const char* vinculo;    // another integer column of the record query, null in the test rows
+    const char* textoGrupo; // the statements as the server receives them
+    const char* textoRegistros;
 };
 
 // clang-format off
 const Lado kClientes{.nome = "Clientes", .esquema = teste::EsquemaZirel, .configuracao = ConfiguracaoZirel,
                      .grupo = CriaQ_Busca, .registros = CriaQ_Clientes, .exclusao = &kExcluiCliente,
                      .tabela = "TB_Clientes", .codigo = "CLI_CODIGO", .documento = "CLI_CGCCPF",
-                     .vinculo = "CLI_CODIGOFINANCEIRO"};
+                     .vinculo = "CLI_CODIGOFINANCEIRO",
+                     .textoGrupo = "SELECT cli_cgccpf FROM tb_clientes where cli_cgccpf <> ''\r\n"
+                                   "GROUP BY cli_cgccpf\r\n"
+                                   "HAVING  Count(*) > 1",
+                     .textoRegistros = "SELECT *\r\nFROM Tb_Clientes\r\nWHERE cli_cgccpf= ?\r\n"
+                                       "Order by Cli_Codigo desc"};
 const Lado kPessoas{.nome = "Pessoas", .esquema = teste::EsquemaFinanceiro, .configuracao = ConfiguracaoFinanceiro,
                     .grupo = CriaQ_BuscaFinanceiro, .registros = CriaQ_Pessoas, .exclusao = &kExcluiPessoa,
                     .tabela = "TB_Pessoas", .codigo = "PES_CODIGO", .documento = "PES_CGCCPF",
-                    .vinculo = "PES_CODIGOCOM"};
+                    .vinculo = "PES_CODIGOCOM",
+                    .textoGrupo = "SELECT pes_cgccpf FROM tb_pessoas where pes_cgccpf <> ''\r\n"
+                                  "GROUP BY pes_cgccpf\r\n"
+                                  "HAVING  Count(*) > 1",
+                    .textoRegistros = "SELECT *\r\nFROM Tb_Pessoas\r\nWHERE pes_cgccpf= ?\r\n"
+                                      "Order by Pes_codigo desc"};
 // clang-format on
 
 // Every document number of an open group query, after fetching all of them.
@@ -50,7 +61,7 @@ std::vector<std::string> Grupos(Consulta& grupo, const std::string& coluna) {
     grupo.FetchAll();
     std::vector<std::string> numeros;
     for (grupo.First(); !grupo.Eof(); grupo.Next())
-        numeros.push_back(grupo.Documento(coluna));
+        numeros.push_back(Documento(grupo, coluna));
     std::sort(numeros.begin(), numeros.end());
     return numeros;
 }
@@ -62,7 +73,7 @@ std::vector<int32_t> Codigos(Consulta& registros, const std::string& numero, con
     registros.Open();
     std::vector<int32_t> codigos;
     for (registros.First(); !registros.Eof(); registros.Next())
-        codigos.push_back(registros.Codigo(coluna));
+        codigos.push_back(Codigo(registros, coluna));
     return codigos;
 }
 
@@ -164,10 +175,10 @@ TEST_P(ConsultaLado, RegistrosDoMaiorCodigoParaOMenor) {
     ASSERT_TRUE(registros->TemLinhas());
     std::vector<std::pair<int32_t, int32_t>> lidos;
     for (; !registros->Eof(); registros->Next())
-        lidos.emplace_back(registros->Codigo(l.codigo), registros->Codigo(l.vinculo));
+        lidos.emplace_back(Codigo(*registros, l.codigo), Codigo(*registros, l.vinculo));
     EXPECT_EQ(lidos, (std::vector<std::pair<int32_t, int32_t>>{{12, 0}, {7, 70}, {5, 50}, {-3, -30}}));
     EXPECT_TRUE(registros->Eof());
-    EXPECT_EQ(registros->Codigo(l.codigo), -3) << "past the end the last row stays current";
+    EXPECT_EQ(Codigo(*registros, l.codigo), -3) << "past the end the last row stays current";
 }
 
 // A number deleted after the groups were read: the record query opens empty. The query sees
@@ -200,54 +211,34 @@ TEST_P(ConsultaLado, NumeroQueSumiuNaoTemLinhas) {
     EXPECT_EQ(banco.Inteiro(std::string("SELECT COUNT(*) FROM ") + l.tabela), 2);
 }
 
-// The connect step closes the connection: the queries close, and the next open prepares
-// against whatever database the connection now holds.
-TEST_P(ConsultaLado, ConexaoFechadaPreparaDeNovo) {
+// What the server runs is the stored text: its lines joined by CR LF, with letter case and
+// spacing kept, and the named placeholder sent as a positional marker. Read back from the
+// monitoring table of the tool's attachment, in a new transaction of the test's own.
+TEST_P(ConsultaLado, OServidorRecebeOTextoGuardado) {
     const Lado& l = GetParam();
     Cria();
-    Insere({{1, "A"}, {2, "A"}});
-    OpcoesBanco outras = l.esquema();
-    outras.colunas[l.documento] = std::string(l.documento) + " CHAR(10)";
-    BancoTeste outro((pasta_ / "outro.fdb").string(), outras);
-    for (int codigo : {1, 2, 3})
-        outro.Executa(std::string("INSERT INTO ") + l.tabela + " (" + l.codigo + ", " + l.documento +
-                      ") VALUES (" + std::to_string(codigo) + ", 'C')");
-
     auto grupo = l.grupo(*db_);
     auto registros = l.registros(*db_);
+    EXPECT_FALSE(db_->Aberta()) << "creating a query touches no database";
+    int32_t anexo = 0;
+    {
+        Consulta id("Q_Anexo", *db_,
+                    {"SELECT CAST(CURRENT_CONNECTION AS INTEGER) AS ANEXO FROM RDB$DATABASE"}, {});
+        id.Open();
+        anexo = id.Inteiro("ANEXO").value();
+    }
     grupo->Open();
-    EXPECT_EQ(Grupos(*grupo, l.documento), std::vector<std::string>{"A"});
-    EXPECT_EQ(Codigos(*registros, "A", l.codigo), (std::vector<int32_t>{2, 1}));
-
-    teste::MensagensGravadas mensagens;
-    teste::EscreveIni(pasta_ / "BaseZirel.ini", outro.Nome());
-    ASSERT_TRUE(ConectaBase(*db_, pasta_ / "BaseZirel.ini", mensagens));
-    EXPECT_FALSE(grupo->Ativa());
-    EXPECT_FALSE(registros->Ativa());
-
-    grupo->Open();
-    EXPECT_EQ(Grupos(*grupo, l.documento), std::vector<std::string>{"C"}) << "CHAR values: described anew";
-    EXPECT_EQ(Codigos(*registros, "C", l.codigo), (std::vector<int32_t>{3, 2, 1}));
+    registros->DefineParametro("cnpj", "1");
+    registros->Open();
+    std::vector<std::string> textos;
+    for (const auto& linha : banco_->Linhas("SELECT CAST(MON$SQL_TEXT AS VARCHAR(400)) FROM MON$STATEMENTS "
+                                            "WHERE MON$ATTACHMENT_ID = " +
+                                            std::to_string(anexo)))
+        textos.push_back(linha[0]);
+    EXPECT_THAT(textos, ::testing::UnorderedElementsAre(l.textoGrupo, l.textoRegistros));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ConsultaLado, ::testing::Values(kClientes, kPessoas), NomeDoCaso<Lado>);
-
-TEST(Consultas, TextoComoGuardado) {
-    Conexao zirel(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
-    Conexao financeiro(ConfiguracaoFinanceiro(), teste::CredenciaisEmbutidas());
-    EXPECT_EQ(CriaQ_Busca(zirel)->Sql(), "SELECT cli_cgccpf FROM tb_clientes where cli_cgccpf <> ''\r\n"
-                                         "GROUP BY cli_cgccpf\r\n"
-                                         "HAVING  Count(*) > 1");
-    EXPECT_EQ(CriaQ_BuscaFinanceiro(financeiro)->Sql(),
-              "SELECT pes_cgccpf FROM tb_pessoas where pes_cgccpf <> ''\r\n"
-              "GROUP BY pes_cgccpf\r\n"
-              "HAVING  Count(*) > 1");
-    EXPECT_EQ(CriaQ_Clientes(zirel)->Sql(), "SELECT *\r\nFROM Tb_Clientes\r\nWHERE cli_cgccpf= :cnpj\r\n"
-                                            "Order by Cli_Codigo desc");
-    EXPECT_EQ(CriaQ_Pessoas(financeiro)->Sql(), "SELECT *\r\nFROM Tb_Pessoas\r\nWHERE pes_cgccpf= :cnpj\r\n"
-                                                "Order by Pes_codigo desc");
-    EXPECT_FALSE(zirel.Aberta()) << "creating a query touches no database";
-}
 
 // Tables the tool cannot merge: the failure, its message and where it happens.
 enum class Qual { Busca, BuscaFinanceiro, Clientes, Pessoas };
@@ -255,9 +246,9 @@ enum class Qual { Busca, BuscaFinanceiro, Clientes, Pessoas };
 struct Recusa {
     const char* nome;
     Qual consulta;
-    std::map<std::string, std::optional<std::string>> colunas;
+    std::map<std::string, std::optional<std::string>> colunas{};
     std::string documento;
-    std::string mensagem; // empty: the table is accepted
+    std::string mensagem{}; // empty: the table is accepted
     bool naLeitura = false;
     unsigned short dialeto = 0; // 0: the schema's own
 };
@@ -309,13 +300,13 @@ TEST_P(ConsultaRecusa, FalhaComAMensagemExata) {
         if (r.mensagem.empty()) {
             std::vector<int32_t> codigos;
             for (; !consulta->Eof(); consulta->Next())
-                codigos.push_back(consulta->Codigo(prefixo + "CODIGO"));
+                codigos.push_back(Codigo(*consulta, prefixo + "CODIGO"));
             EXPECT_EQ(codigos, (std::vector<int32_t>{2, 1}));
             return;
         }
         consulta->FetchAll();
         EXPECT_EQ(consulta->RecordCount(), 1);
-        EXPECT_THAT([&] { consulta->Documento(prefixo + "CGCCPF"); },
+        EXPECT_THAT([&] { Documento(*consulta, prefixo + "CGCCPF"); },
                     ::testing::ThrowsMessage<ErroCliente>(::testing::StrEq(r.mensagem)));
         EXPECT_TRUE(consulta->Ativa()) << "a failed read leaves the query open";
         return;
@@ -334,84 +325,80 @@ const std::string kLongo = "12.345.678/0001-95X"; // 19 characters
 INSTANTIATE_TEST_SUITE_P(
     Tabelas, ConsultaRecusa,
     ::testing::Values(
-        Recusa{"SemCliWeb",
-               Qual::Clientes,
-               {{"CLI_WEB", std::nullopt}},
-               "1",
-               "Q_Clientes: Field 'CLI_WEB' not found"},
+        Recusa{.nome = "SemCliWeb",
+               .consulta = Qual::Clientes,
+               .colunas = {{"CLI_WEB", std::nullopt}},
+               .documento = "1",
+               .mensagem = "Q_Clientes: Field 'CLI_WEB' not found"},
         // BIGINT exists only in a dialect-3 database; the client connection still prepares in dialect 1.
-        Recusa{"CodigoBigint",
-               Qual::Clientes,
-               {{"CLI_CODIGO", "CLI_CODIGO BIGINT NOT NULL"}},
-               "1",
-               "Q_Clientes: Type mismatch for field 'CLI_CODIGO', expecting: Integer actual: LargeInt",
-               false,
-               3},
-        Recusa{"ComissaoQuatroCasas",
-               Qual::Pessoas,
-               {{"PES_COMISSAO", "PES_COMISSAO NUMERIC(15,4)"}},
-               "1",
-               "Q_Pessoas: Size mismatch for field 'PES_COMISSAO', expecting: 2 actual: 4"},
-        Recusa{"FinanceiroDialeto1",
-               Qual::Pessoas,
-               {},
-               "1",
-               "Q_Pessoas: Type mismatch for field 'PES_COMISSAO', expecting: BCD actual: Float",
-               false,
-               1},
-        Recusa{"ComissaoSeisCasas",
-               Qual::Pessoas,
-               {{"PES_COMISSAO", "PES_COMISSAO NUMERIC(15,6)"}},
-               "1",
-               "Q_Pessoas: Type mismatch for field 'PES_COMISSAO', expecting: BCD actual: FMTBcd"},
-        Recusa{"FinanceiroDialeto1SeisCasas",
-               Qual::Pessoas,
-               {{"PES_COMISSAO", "PES_COMISSAO NUMERIC(9,6)"}},
-               "1",
-               "Q_Pessoas: Type mismatch for field 'PES_COMISSAO', expecting: BCD actual: Float",
-               false,
-               1},
+        Recusa{.nome = "CodigoBigint",
+               .consulta = Qual::Clientes,
+               .colunas = {{"CLI_CODIGO", "CLI_CODIGO BIGINT NOT NULL"}},
+               .documento = "1",
+               .mensagem =
+                   "Q_Clientes: Type mismatch for field 'CLI_CODIGO', expecting: Integer actual: LargeInt",
+               .dialeto = 3},
+        Recusa{.nome = "ComissaoQuatroCasas",
+               .consulta = Qual::Pessoas,
+               .colunas = {{"PES_COMISSAO", "PES_COMISSAO NUMERIC(15,4)"}},
+               .documento = "1",
+               .mensagem = "Q_Pessoas: Size mismatch for field 'PES_COMISSAO', expecting: 2 actual: 4"},
+        Recusa{.nome = "FinanceiroDialeto1",
+               .consulta = Qual::Pessoas,
+               .documento = "1",
+               .mensagem = "Q_Pessoas: Type mismatch for field 'PES_COMISSAO', expecting: BCD actual: Float",
+               .dialeto = 1},
+        Recusa{
+            .nome = "ComissaoSeisCasas",
+            .consulta = Qual::Pessoas,
+            .colunas = {{"PES_COMISSAO", "PES_COMISSAO NUMERIC(15,6)"}},
+            .documento = "1",
+            .mensagem = "Q_Pessoas: Type mismatch for field 'PES_COMISSAO', expecting: BCD actual: FMTBcd"},
+        Recusa{.nome = "FinanceiroDialeto1SeisCasas",
+               .consulta = Qual::Pessoas,
+               .colunas = {{"PES_COMISSAO", "PES_COMISSAO NUMERIC(9,6)"}},
+               .documento = "1",
+               .mensagem = "Q_Pessoas: Type mismatch for field 'PES_COMISSAO', expecting: BCD actual: Float",
+               .dialeto = 1},
         // Nine digits stay an integer in dialect 1, and a DATE there is a timestamp.
-        Recusa{"FinanceiroDialeto1NoveDigitos",
-               Qual::Pessoas,
-               {{"PES_COMISSAO", "PES_COMISSAO NUMERIC(9,2)"}},
-               "1",
-               "",
-               false,
-               1},
-        Recusa{"ColunasAMaisIgnoradas",
-               Qual::Clientes,
-               {{"CLI_NOME", "CLI_NOME VARCHAR(120), CLI_EXTRA DOUBLE PRECISION, CLI_OUTRA BLOB SUB_TYPE 0"}},
-               "1",
-               ""},
-        Recusa{"ColunasAMaisIgnoradasPessoas",
-               Qual::Pessoas,
-               {{"PES_NOME", "PES_NOME VARCHAR(120), PES_EXTRA DOUBLE PRECISION"}},
-               "1",
-               ""},
-        Recusa{"DocumentoInteiro",
-               Qual::Busca,
-               {{"CLI_CGCCPF", "CLI_CGCCPF INTEGER"}},
-               "1",
-               "Q_Busca: Type mismatch for field 'CLI_CGCCPF', expecting: WideString actual: Integer"},
-        Recusa{"ValorLongoDemais",
-               Qual::Busca,
-               {{"CLI_CGCCPF", "CLI_CGCCPF VARCHAR(30)"}},
-               kLongo,
-               "Size Mismatch - Field CLI_CGCCPF size is too small for data",
-               true},
-        Recusa{"ValorLongoDemaisPessoas",
-               Qual::BuscaFinanceiro,
-               {{"PES_CGCCPF", "PES_CGCCPF VARCHAR(30)"}},
-               kLongo,
-               "Size Mismatch - Field PES_CGCCPF size is too small for data",
-               true},
-        Recusa{"ColunaChar20",
-               Qual::Busca,
-               {{"CLI_CGCCPF", "CLI_CGCCPF CHAR(20)"}},
-               "1",
-               "Size Mismatch - Field CLI_CGCCPF size is too small for data",
-               true}),
+        Recusa{.nome = "FinanceiroDialeto1NoveDigitos",
+               .consulta = Qual::Pessoas,
+               .colunas = {{"PES_COMISSAO", "PES_COMISSAO NUMERIC(9,2)"}},
+               .documento = "1",
+               .dialeto = 1},
+        Recusa{.nome = "ColunasAMaisIgnoradas",
+               .consulta = Qual::Clientes,
+               .colunas = {{"CLI_NOME",
+                            "CLI_NOME VARCHAR(120), CLI_EXTRA DOUBLE PRECISION, CLI_OUTRA BLOB SUB_TYPE 0"}},
+               .documento = "1"},
+        Recusa{.nome = "ColunasAMaisIgnoradasPessoas",
+               .consulta = Qual::Pessoas,
+               .colunas = {{"PES_NOME", "PES_NOME VARCHAR(120), PES_EXTRA DOUBLE PRECISION"}},
+               .documento = "1"},
+        Recusa{.nome = "DocumentoInteiro",
+               .consulta = Qual::Busca,
+               .colunas = {{"CLI_CGCCPF", "CLI_CGCCPF INTEGER"}},
+               .documento = "1",
+               .mensagem =
+                   "Q_Busca: Type mismatch for field 'CLI_CGCCPF', expecting: WideString actual: Integer"},
+        Recusa{.nome = "ValorLongoDemais",
+               .consulta = Qual::Busca,
+               .colunas = {{"CLI_CGCCPF", "CLI_CGCCPF VARCHAR(30)"}},
+               .documento = kLongo,
+               .mensagem = "Size Mismatch - Field CLI_CGCCPF size is too small for data",
+               .naLeitura = true},
+        Recusa{.nome = "ValorLongoDemaisPessoas",
+               .consulta = Qual::BuscaFinanceiro,
+               .colunas = {{"PES_CGCCPF", "PES_CGCCPF VARCHAR(30)"}},
+               .documento = kLongo,
+               .mensagem = "Size Mismatch - Field PES_CGCCPF size is too small for data",
+               .naLeitura = true},
+        Recusa{.nome = "ColunaChar20",
+               .consulta = Qual::Busca,
+               .colunas = {{"CLI_CGCCPF", "CLI_CGCCPF CHAR(20)"}},
+               .documento = "1",
+               .mensagem = "Size Mismatch - Field CLI_CGCCPF size is too small for data",
+               .naLeitura = true}),
     NomeDoCaso<Recusa>);
 
 } // namespace

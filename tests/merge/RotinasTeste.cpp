@@ -1,11 +1,11 @@
-#include "BancoTeste.h"
-#include "BibliotecaCliente.h"
-#include "Comando.h"
-#include "Consulta.h"
-#include "Consultas.h"
-#include "Erros.h"
-#include "Falhas.h"
-#include "Rotinas.h"
+#include "db/BibliotecaCliente.h"
+#include "db/Comando.h"
+#include "db/Consulta.h"
+#include "db/Erros.h"
+#include "merge/Consultas.h"
+#include "merge/Rotinas.h"
+#include "tests/apoio/BancoTeste.h"
+#include "tests/apoio/Falhas.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -198,7 +198,7 @@ TEST_F(RotinasEmbutidas, ExclusaoRecusadaPorChaveEstrangeiraDeOutraTabela) {
     clientes->Open();
     std::vector<int32_t> codigos;
     for (; !clientes->Eof(); clientes->Next())
-        codigos.push_back(clientes->Codigo("CLI_CODIGO"));
+        codigos.push_back(Codigo(*clientes, "CLI_CODIGO"));
     EXPECT_EQ(codigos, (std::vector<int32_t>{2, 1})) << "the refused deletion removed nothing";
     EXPECT_EQ(b.banco.Linhas("SELECT CLI_CODIGO FROM TB_Contrato"),
               std::vector<std::vector<std::string>>{{"1"}})
@@ -280,7 +280,7 @@ TEST_F(RotinasEmbutidas, ComandoLiberadoEmCadaFalha) {
                     {"SELECT CAST(CURRENT_CONNECTION AS INTEGER) AS ANEXO FROM RDB$DATABASE"},
                     {{"ANEXO", TipoCampo::Inteiro}});
         id.Open();
-        anexo = id.Codigo("ANEXO");
+        anexo = id.Inteiro("ANEXO").value();
     }
     // Read from the test's own attachment, in a new transaction each time: a monitoring
     // snapshot lasts as long as the transaction that reads it.

@@ -1,14 +1,16 @@
 // The journal of a merge and its undo: merge then undo gives back the databases as they were.
-#include "Desfazimento.h"
-#include "DiarioSqlite.h"
-#include "Instalacao.h"
-#include "Valores.h"
+#include "db/Valores.h"
+#include "merge/Desfazimento.h"
+#include "merge/DiarioSqlite.h"
+#include "tests/unificacao/Instalacao.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 
 namespace vardelo {
 namespace {
@@ -101,28 +103,71 @@ protected:
     }
 };
 
-// Each choice, merged then undone: every table as it was, blobs and keyless tables included.
+// What a journal holds of each duplicate's rows: every field, every value's type and bytes.
+// The statements come in plan order; one statement's rows in the order the table gave them,
+// which the merges and undos before may have changed, so they are compared sorted.
+std::string Imagens(const ConteudoDiario& conteudo) {
+    std::string texto;
+    for (const DuplicataDiario& d : conteudo.duplicatas) {
+        texto += d.documento + " " + std::to_string(d.duplicata) + "\n";
+        std::vector<std::pair<int, std::string>> linhas;
+        for (const LinhaImagem& l : d.linhas) {
+            std::string linha =
+                "  " + std::to_string(l.passo) + " " + l.rotina + " " + (l.financeiro ? "f " : "z ") +
+                l.tabela +
+                (l.excluida ? " excluída" : " " + l.colunaAlterada + "=" + std::to_string(l.valorNovo)) +
+                (l.semChave ? " sem chave" : "") + ":";
+            for (const ValorColuna& v : l.valores)
+                linha += " " + v.coluna + "(" + std::to_string(v.tipo) + "," + std::to_string(v.escala) +
+                         "," + std::to_string(v.subtipo) + "," + std::to_string(v.tamanho) + ")=" +
+                         (v.nulo ? "<nulo>"
+                                 : TextoLegivel(v).substr(0, 30) + "[" + std::to_string(v.bytes.size()) +
+                                       "," + std::to_string(std::hash<std::string>{}(v.bytes)) + "]");
+            linhas.emplace_back(l.passo, linha + "\n");
+        }
+        EXPECT_TRUE(std::is_sorted(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) {
+            return a.first < b.first;
+        })) << "the statements' rows in plan order";
+        std::sort(linhas.begin(), linhas.end());
+        for (const auto& [passo, linha] : linhas)
+            texto += linha;
+    }
+    return texto;
+}
+
+// Each choice, merged by each engine then undone: every table as it was, blobs and keyless
+// tables included. The engines read the rows differently (a duplicate at a time, or a whole
+// batch in one query) and must journal the same rows.
 TEST_F(Diario, UnificaEDesfazVoltaAoOriginal) {
     Preenche();
     const std::string original = Tudo();
-    // Each undo gives the next choice the same databases.
-    for (const Sistema sistema : {Sistema::Integrado, Sistema::Quenlo, Sistema::Financeiro}) {
-        SCOPED_TRACE(NomeSistema(sistema));
-        const Resultado r = unificador_.Unifica(sistema);
-        ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
-        ASSERT_TRUE(fs::is_regular_file(r.diario)) << r.diario;
-        ASSERT_NE(Tudo(), original);
+    std::map<Sistema, std::string> imagensPorComando;
+    // The per-call path, and batches of one and of three duplicates (all of them in one).
+    for (const int lote : {0, 1, 3}) {
+        unificador_.DefineLote(lote);
+        // Each undo gives the next choice the same databases.
+        for (const Sistema sistema : {Sistema::Integrado, Sistema::Quenlo, Sistema::Financeiro}) {
+            SCOPED_TRACE(std::string(NomeSistema(sistema)) + ", lote " + std::to_string(lote));
+            const Resultado r = unificador_.Unifica(sistema);
+            ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+            ASSERT_TRUE(fs::is_regular_file(r.diario)) << r.diario;
+            ASSERT_NE(Tudo(), original);
 
-        const ConteudoDiario conteudo = LeDiario(r.diario);
-        EXPECT_EQ(conteudo.cabecalho.escolha, NomeSistema(sistema));
-        ASSERT_EQ(conteudo.fins.size(), 1u);
-        EXPECT_EQ(conteudo.fins.front().first, FimDiario::kConfirmada);
-        EXPECT_EQ(conteudo.duplicatas.size(), 3u);
+            const ConteudoDiario conteudo = LeDiario(r.diario);
+            EXPECT_EQ(conteudo.cabecalho.escolha, NomeSistema(sistema));
+            ASSERT_EQ(conteudo.fins.size(), 1u);
+            EXPECT_EQ(conteudo.fins.front().first, FimDiario::kConfirmada);
+            EXPECT_EQ(conteudo.duplicatas.size(), 3u);
+            if (lote == 0)
+                imagensPorComando[sistema] = Imagens(conteudo);
+            else
+                EXPECT_EQ(Imagens(conteudo), imagensPorComando[sistema]);
 
-        const ResultadoDesfazer desfeito = Desfazer(r.diario);
-        EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
-        EXPECT_TRUE(fs::is_regular_file(desfeito.diario));
-        EXPECT_EQ(Tudo(), original);
+            const ResultadoDesfazer desfeito = Desfazer(r.diario);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            EXPECT_TRUE(fs::is_regular_file(desfeito.diario));
+            EXPECT_EQ(Tudo(), original);
+        }
     }
 }
 

@@ -1,10 +1,10 @@
 // A suite folder with both systems' databases and the program's objects, for merge tests.
 #pragma once
 
-#include "BancoTeste.h"
-#include "ConectaBase.h"
-#include "Erros.h"
-#include "Unificacao.h"
+#include "db/ConectaBase.h"
+#include "db/Erros.h"
+#include "merge/Unificacao.h"
+#include "tests/apoio/BancoTeste.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Every duplicate whole or untouched, in both databases: refusals, stops and shared persons.
-#include "DuasFases.h"
-#include "Instalacao.h"
+#include "db/DuasFases.h"
+#include "tests/unificacao/Instalacao.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Runs the integrated merge of a suite folder and ends the process abruptly at a chosen moment
 // of the two-phase end, as a crash or a kill would: "preparadas" (both prepared, none
 // committed) or "primeira" (the financial database committed, the client database not).
-#include "BibliotecaCliente.h"
-#include "LinhaDeComando.h"
-#include "Unificacao.h"
+#include "db/BibliotecaCliente.h"
+#include "merge/Unificacao.h"
+#include "tools/LinhaDeComando.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,12 @@
-#include "Instalacao.h"
+#include "tests/unificacao/Instalacao.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <tuple>
 
 namespace vardelo {
 namespace {
@@ -13,127 +18,161 @@ using Unificacao = teste::Instalacao;
 using teste::Final;
 using teste::kAguarde;
 
-TEST_F(Unificacao, SemDuplicadosTerminaComZero) {
-    Cliente(1, "52998224725");
-    Cliente(2, "11144477735");
-    unificador_.UnificaClientes();
-    EXPECT_EQ(progresso_.status, (std::vector<std::string>{kAguarde, Final(0)}));
-    EXPECT_EQ(progresso_.maximo, 0);
-    EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
+// One run on a small installation, and what it shows and leaves in both databases.
+struct Desfecho {
+    const char* nome;
+    Sistema sistema;
+    // Before the run.
+    std::vector<std::tuple<int, std::string, std::optional<int>>> clientes{}; // code, number, person
+    std::vector<std::pair<int, std::string>> pessoas{};
+    std::vector<int> referenciasClientes{}; // a row in TB_Contrato and in TB_Materiais per code
+    std::vector<int> referenciasPessoas{};  // a row in each of the eight financial tables per code
+    bool semSistemaClientes = false;        // the client system's settings file is missing
+    // After it.
+    int grupos = 0; // in the final text, the gauge's maximum and its position
+    // The number the status shows after each group: the next group's, the last one twice.
+    std::vector<std::string> status{};
+    std::vector<std::vector<std::string>> clientesDepois{}; // code and person, by code
+    std::vector<std::string> pessoasDepois{};
+    std::map<int, long long> referenciasClientesDepois{}; // rows in TB_Contrato, and in TB_Materiais
+    std::map<int, long long> referenciasPessoasDepois{};  // rows in the eight tables together
+};
+
+void PrintTo(const Desfecho& desfecho, std::ostream* saida) {
+    *saida << desfecho.nome;
 }
 
-TEST_F(Unificacao, MaiorCodigoSobreviveEAsReferenciasVaoParaEle) {
-    for (int codigo : {30, 12, 7}) {
-        Cliente(codigo, "12345678000195");
+class Desfechos : public teste::Instalacao, public ::testing::WithParamInterface<Desfecho> {};
+
+TEST_P(Desfechos, OQueARunMostraEDeixaNasBases) {
+    const Desfecho& d = GetParam();
+    if (d.semSistemaClientes)
+        std::filesystem::remove(pasta_ / "Zirel Quenlo" / "BaseZirel.ini");
+    for (const auto& [codigo, documento, pessoa] : d.clientes)
+        Cliente(codigo, documento, pessoa);
+    for (const auto& [codigo, documento] : d.pessoas)
+        Pessoa(codigo, documento);
+    for (int codigo : d.referenciasClientes)
         ReferenciasCliente(codigo);
+    for (int codigo : d.referenciasPessoas)
+        ReferenciasPessoa(codigo);
+
+    unificador_.Unifica(d.sistema);
+
+    std::vector<std::string> status{kAguarde};
+    for (const std::string& documento : d.status)
+        status.push_back("Unificando clientes com CNPJ: " + documento);
+    status.push_back(Final(d.grupos));
+    EXPECT_EQ(progresso_.status, status);
+    EXPECT_EQ(progresso_.maximo, d.grupos);
+    EXPECT_EQ(progresso_.posicao, d.grupos);
+    EXPECT_EQ(componentes_.DB_Zirel.Aberta(), !d.semSistemaClientes);
+    EXPECT_EQ(componentes_.DB_Financeiro.Aberta(), d.sistema != Sistema::Quenlo);
+
+    EXPECT_EQ(zirel_.Linhas("SELECT CLI_CODIGO, CLI_CODIGOFINANCEIRO FROM TB_Clientes ORDER BY 1"),
+              d.clientesDepois);
+    EXPECT_EQ(Codigos(financeiro_, "SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"), d.pessoasDepois);
+    for (const auto& [codigo, n] : d.referenciasClientesDepois) {
+        EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = " + std::to_string(codigo)), n)
+            << "client " << codigo;
+        EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = " + std::to_string(codigo)), n)
+            << "client " << codigo;
     }
-    Cliente(40, "12.345.678/0001-95"); // another spelling is another number
-    unificador_.UnificaClientes();
-
-    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
-              (std::vector<std::string>{"30", "40"}));
-    EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 30"), 3);
-    EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 30"), 3);
-    EXPECT_EQ(progresso_.status.back(), Final(1));
-    EXPECT_EQ(progresso_.posicao, 1);
+    for (const auto& [codigo, n] : d.referenciasPessoasDepois)
+        EXPECT_EQ(RefsPessoa(codigo), n) << "person " << codigo;
 }
 
-TEST_F(Unificacao, DoisGruposDeTresContamDois) {
-    for (int codigo : {1, 2, 3})
-        Cliente(codigo, "52998224725");
-    for (int codigo : {4, 5, 6})
-        Cliente(codigo, "11144477735");
-    unificador_.UnificaClientes();
-    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
-              (std::vector<std::string>{"3", "6"}));
-    EXPECT_EQ(progresso_.status.back(), Final(2));
-    // The status shows the next group's number after each group, the last one twice.
-    ASSERT_EQ(progresso_.status.size(), 4u);
-    EXPECT_EQ(progresso_.status[2], progresso_.status[1]);
-    EXPECT_EQ(progresso_.status[1].rfind("Unificando clientes com CNPJ: ", 0), 0u);
-}
+const std::string kNulo = "<null>";
 
-TEST_F(Unificacao, IntegradoLevaAPessoaVinculada) {
-    Pessoa(500, "12345678000195");
-    Pessoa(400, "12345678000195x");
-    ReferenciasPessoa(500);
-    ReferenciasPessoa(400);
-    Cliente(20, "12345678000195", 500);
-    Cliente(10, "12345678000195", 400);
-    ReferenciasCliente(10);
-    unificador_.UnificaIntegrado();
-
-    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGO FROM TB_Clientes"), (std::vector<std::string>{"20"}));
-    EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 20"), 1);
-    EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 20"), 1);
-    EXPECT_EQ(RefsPessoa(500), 16);
-    EXPECT_EQ(RefsPessoa(400), 0);
-    EXPECT_EQ(Codigos(financeiro_, "SELECT PES_CODIGO FROM TB_Pessoas"), (std::vector<std::string>{"500"}));
-    EXPECT_EQ(progresso_.status.back(), Final(1));
-}
-
-TEST_F(Unificacao, IntegradoSoTocaOQueOsClientesApontam) {
-    Pessoa(1, "99999999999");
-    Pessoa(2, "99999999999");
-    Cliente(1, "52998224725");
-    unificador_.UnificaIntegrado();
-    EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "1 = 1"), 2);
-}
-
-// Without a person on both sides, or with the same person on both, nothing of the financial
-// database may be touched: no references moved to or from person 0, no linked person deleted.
-TEST_F(Unificacao, IntegradoSemPessoaParaMoverNaoMexeNoFinanceiro) {
-    Pessoa(0, "00000000000");
-    Pessoa(7, "77777777777");
-    Pessoa(8, "88888888888");
-    for (int p : {0, 7, 8})
-        ReferenciasPessoa(p);
-    Cliente(30, "52998224725", 7); // survivor linked to 7
-    Cliente(20, "52998224725");    // duplicate without a person
-    Cliente(10, "52998224725", 7); // duplicate linked to the survivor's person
-    Cliente(60, "11144477735");    // survivor without a person: takes 8
-    Cliente(50, "11144477735", 8); // duplicate linked to 8
-    unificador_.UnificaIntegrado();
-    EXPECT_EQ(zirel_.Inteiro("SELECT CLI_CODIGOFINANCEIRO FROM TB_Clientes WHERE CLI_CODIGO = 60"), 8);
-
-    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
-              (std::vector<std::string>{"30", "60"}));
-    EXPECT_EQ(Codigos(financeiro_, "SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"),
-              (std::vector<std::string>{"0", "7", "8"}));
-    for (int p : {0, 7, 8})
-        EXPECT_EQ(RefsPessoa(p), 8) << "person " << p;
-}
-
-TEST_F(Unificacao, PessoasSemOSistemaDeClientesNaoConectaOBancoDeClientes) {
-    std::filesystem::remove(pasta_ / "Zirel Quenlo" / "BaseZirel.ini");
-    Pessoa(5, "52998224725");
-    Pessoa(9, "52998224725");
-    ReferenciasPessoa(5);
-    Cliente(1, "52998224725", 5);
-    Cliente(2, "52998224725");
-    unificador_.UnificaPessoas();
-    EXPECT_FALSE(componentes_.DB_Zirel.Aberta());
-    EXPECT_EQ(Codigos(financeiro_, "SELECT PES_CODIGO FROM TB_Pessoas"), (std::vector<std::string>{"9"}));
-    EXPECT_EQ(RefsPessoa(9), 8);
-    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGOFINANCEIRO FROM TB_Clientes ORDER BY 1"),
-              (std::vector<std::string>{"<null>", "5"}));
-}
-
-// With the client system installed, a merged person takes its clients along.
-TEST_F(Unificacao, PessoasComOSistemaDeClientesLevaOsClientesJunto) {
-    Pessoa(5, "52998224725");
-    Pessoa(9, "52998224725");
-    ReferenciasPessoa(5);
-    Cliente(1, "52998224725", 5);
-    Cliente(2, "11144477735", 5);
-    Cliente(3, "11144477735", 7);
-    unificador_.UnificaPessoas();
-    EXPECT_EQ(Codigos(financeiro_, "SELECT PES_CODIGO FROM TB_Pessoas"), (std::vector<std::string>{"9"}));
-    EXPECT_EQ(RefsPessoa(9), 8);
-    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGOFINANCEIRO FROM TB_Clientes ORDER BY CLI_CODIGO"),
-              (std::vector<std::string>{"9", "9", "7"}))
-        << "clients are followed, never merged, by the person run";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Desfechos,
+    ::testing::Values(
+        Desfecho{.nome = "SemDuplicadosTerminaComZero",
+                 .sistema = Sistema::Quenlo,
+                 .clientes = {{1, "52998224725", std::nullopt}, {2, "11144477735", std::nullopt}},
+                 .clientesDepois = {{"1", kNulo}, {"2", kNulo}}},
+        // Another spelling of a number is another number.
+        Desfecho{.nome = "MaiorCodigoSobreviveEAsReferenciasVaoParaEle",
+                 .sistema = Sistema::Quenlo,
+                 .clientes = {{30, "12345678000195", std::nullopt},
+                              {12, "12345678000195", std::nullopt},
+                              {7, "12345678000195", std::nullopt},
+                              {40, "12.345.678/0001-95", std::nullopt}},
+                 .referenciasClientes = {30, 12, 7},
+                 .grupos = 1,
+                 .status = {"12345678000195"},
+                 .clientesDepois = {{"30", kNulo}, {"40", kNulo}},
+                 .referenciasClientesDepois = {{30, 3}, {12, 0}, {7, 0}}},
+        Desfecho{.nome = "DoisGruposDeTresContamDois",
+                 .sistema = Sistema::Quenlo,
+                 .clientes = {{1, "52998224725", std::nullopt},
+                              {2, "52998224725", std::nullopt},
+                              {3, "52998224725", std::nullopt},
+                              {4, "11144477735", std::nullopt},
+                              {5, "11144477735", std::nullopt},
+                              {6, "11144477735", std::nullopt}},
+                 .grupos = 2,
+                 .status = {"52998224725", "52998224725"},
+                 .clientesDepois = {{"3", kNulo}, {"6", kNulo}}},
+        Desfecho{.nome = "IntegradoLevaAPessoaVinculada",
+                 .sistema = Sistema::Integrado,
+                 .clientes = {{20, "12345678000195", 500}, {10, "12345678000195", 400}},
+                 .pessoas = {{500, "12345678000195"}, {400, "12345678000195x"}},
+                 .referenciasClientes = {10},
+                 .referenciasPessoas = {500, 400},
+                 .grupos = 1,
+                 .status = {"12345678000195"},
+                 .clientesDepois = {{"20", "500"}},
+                 .pessoasDepois = {"500"},
+                 .referenciasClientesDepois = {{20, 1}, {10, 0}},
+                 .referenciasPessoasDepois = {{500, 16}, {400, 0}}},
+        Desfecho{.nome = "IntegradoSoTocaOQueOsClientesApontam",
+                 .sistema = Sistema::Integrado,
+                 .clientes = {{1, "52998224725", std::nullopt}},
+                 .pessoas = {{1, "99999999999"}, {2, "99999999999"}},
+                 .clientesDepois = {{"1", kNulo}},
+                 .pessoasDepois = {"1", "2"}},
+        // Without a person on both sides, or with the same person on both, nothing of the
+        // financial database may be touched: no references moved to or from person 0, no linked
+        // person deleted. A survivor without a person takes its duplicate's.
+        Desfecho{.nome = "IntegradoSemPessoaParaMoverNaoMexeNoFinanceiro",
+                 .sistema = Sistema::Integrado,
+                 .clientes = {{30, "52998224725", 7},
+                              {20, "52998224725", std::nullopt},
+                              {10, "52998224725", 7},
+                              {60, "11144477735", std::nullopt},
+                              {50, "11144477735", 8}},
+                 .pessoas = {{0, "00000000000"}, {7, "77777777777"}, {8, "88888888888"}},
+                 .referenciasPessoas = {0, 7, 8},
+                 .grupos = 2,
+                 .status = {"52998224725", "52998224725"},
+                 .clientesDepois = {{"30", "7"}, {"60", "8"}},
+                 .pessoasDepois = {"0", "7", "8"},
+                 .referenciasPessoasDepois = {{0, 8}, {7, 8}, {8, 8}}},
+        Desfecho{.nome = "PessoasSemOSistemaDeClientesNaoConectaOBancoDeClientes",
+                 .sistema = Sistema::Financeiro,
+                 .clientes = {{1, "52998224725", 5}, {2, "52998224725", std::nullopt}},
+                 .pessoas = {{5, "52998224725"}, {9, "52998224725"}},
+                 .referenciasPessoas = {5},
+                 .semSistemaClientes = true,
+                 .grupos = 1,
+                 .status = {"52998224725"},
+                 .clientesDepois = {{"1", "5"}, {"2", kNulo}},
+                 .pessoasDepois = {"9"},
+                 .referenciasPessoasDepois = {{9, 8}, {5, 0}}},
+        // With the client system installed, a merged person takes its clients along; clients
+        // are followed, never merged, by the person run.
+        Desfecho{.nome = "PessoasComOSistemaDeClientesLevaOsClientesJunto",
+                 .sistema = Sistema::Financeiro,
+                 .clientes = {{1, "52998224725", 5}, {2, "11144477735", 5}, {3, "11144477735", 7}},
+                 .pessoas = {{5, "52998224725"}, {9, "52998224725"}},
+                 .referenciasPessoas = {5},
+                 .grupos = 1,
+                 .status = {"52998224725"},
+                 .clientesDepois = {{"1", "9"}, {"2", "9"}, {"3", "7"}},
+                 .pessoasDepois = {"9"},
+                 .referenciasPessoasDepois = {{9, 8}, {5, 0}}}),
+    [](const ::testing::TestParamInfo<Desfecho>& caso) { return std::string(caso.param.nome); });
 
 TEST_F(Unificacao, FalhaNaConexaoFinanceiraNaoMudaNada) {
     Cliente(1, "52998224725");
@@ -170,6 +209,55 @@ TEST_F(Unificacao, QuintoComandoRecusadoDesfazADuplicataNasDuasBases) {
     EXPECT_EQ(RefsPessoa(400, "TB_CarteiraCobranca"), 7);
     EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
     EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "1 = 1"), 2);
+}
+
+// A batch's statements run inside its block. A block that fails is undone and its duplicates
+// run again one statement at a time, which leaves the same databases: only the statement
+// running when each row changes tells the two apart. The second case fills the blocks of the
+// financial database past what one request may hold (twenty duplicates of eight updates and a
+// delete each).
+TEST_F(Unificacao, LoteRodaNoBloco) {
+    const std::string registra =
+        " BEFORE UPDATE AS DECLARE t VARCHAR(20); BEGIN IN AUTONOMOUS TRANSACTION DO SELECT FIRST 1 "
+        "CAST(SUBSTRING(MON$SQL_TEXT FROM 1 FOR 13) AS VARCHAR(20)) FROM MON$STATEMENTS WHERE "
+        "MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$STATE = 1 INTO :t; INSERT INTO T_QUEM VALUES (:t); "
+        "END";
+    for (BancoTeste* banco : {&zirel_, &financeiro_})
+        banco->Executa("CREATE TABLE T_QUEM (TEXTO VARCHAR(20))");
+    zirel_.Executa("CREATE TRIGGER TR_QUEM FOR TB_Contrato" + registra);
+    financeiro_.Executa("CREATE TRIGGER TR_QUEM FOR TB_Boletos" + registra);
+
+    struct Caso {
+        Sistema sistema;
+        int duplicatas;
+        int lote;
+        const char* documento;
+    };
+    for (const Caso& caso :
+         {Caso{Sistema::Quenlo, 2, 3, "52998224725"}, Caso{Sistema::Integrado, 20, 100, "11144477735"}}) {
+        SCOPED_TRACE(NomeSistema(caso.sistema));
+        for (BancoTeste* banco : {&zirel_, &financeiro_})
+            banco->Executa("DELETE FROM T_QUEM");
+        const int base = caso.sistema == Sistema::Quenlo ? 100 : 200;
+        for (int i = 0; i <= caso.duplicatas; ++i) {
+            Pessoa(base + i, caso.documento);
+            ReferenciasPessoa(base + i);
+            Cliente(base + i, caso.documento, base + i);
+            ReferenciasCliente(base + i);
+        }
+        unificador_.DefineLote(caso.lote);
+        unificador_.Unifica(caso.sistema);
+        const int sobrevivente = base + caso.duplicatas;
+        EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = " + std::to_string(sobrevivente)),
+                  caso.duplicatas + 1);
+        EXPECT_EQ(Codigos(zirel_, "SELECT TEXTO FROM T_QUEM"),
+                  std::vector<std::string>(static_cast<size_t>(caso.duplicatas), "EXECUTE BLOCK"));
+        const int pessoas = caso.sistema == Sistema::Integrado ? caso.duplicatas : 0;
+        EXPECT_EQ(Conta(financeiro_, "TB_Boletos", "PES_CODIGO = " + std::to_string(sobrevivente)),
+                  pessoas + 1);
+        EXPECT_EQ(Codigos(financeiro_, "SELECT TEXTO FROM T_QUEM"),
+                  std::vector<std::string>(static_cast<size_t>(pessoas), "EXECUTE BLOCK"));
+    }
 }
 
 // A batch of many duplicates runs as blocks: 20 duplicates with every financial step (180

@@ -1,8 +1,8 @@
-// A read-only query bound to a connection: the group and record queries of the merge.
+// A read-only query bound to a connection, read row by row through typed column getters.
 #pragma once
 
-#include "Comando.h"
-#include "Conexao.h"
+#include "db/Comando.h"
+#include "db/Conexao.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,14 +17,16 @@ enum class TipoCampo { Inteiro, Texto, Memo, Decimal, Data };
 struct Campo {
     std::string coluna;
     TipoCampo tipo;
-    int tamanho = 0; // text: size in characters (20 when not given); decimal: decimal places
+    int tamanho = 0; // text: size in characters (0: any); decimal: decimal places
 };
 
 // Executes its statement in its connection's transaction. The statement is prepared once per
 // connection (again after the connection closed) and the fields bound at every open. Rows are
-// read from the server as the cursor moves, or all at once with FetchAll().
-class Consulta : public RecursoConexao {
+// read from the server as the cursor moves, or all at once with FetchAll(). Final: its
+// destructor calls the virtual FechaPorConexao(), which would never reach a derived override.
+class Consulta final : public RecursoConexao {
 public:
+    // `linhasSql`: the statement's lines, sent joined by CR LF.
     Consulta(std::string nome, Conexao& conexao, const std::vector<std::string>& linhasSql,
              std::vector<Campo> campos);
     ~Consulta();
@@ -32,8 +34,6 @@ public:
     Consulta& operator=(const Consulta&) = delete;
 
     const std::string& Nome() const { return nome_; }
-    // The statement as stored: its lines joined by CR LF.
-    const std::string& Sql() const { return sql_; }
 
     void Close();
     void Open();
@@ -48,11 +48,12 @@ public:
     // Gives a named parameter a text value for the next open.
     void DefineParametro(const std::string& nome, const std::string& valor);
 
-    // The current row's document number: null gives "", longer than the field's size fails,
-    // a CHAR value loses its trailing characters of code 32 or below.
-    std::string Documento(const std::string& coluna) const;
-    // The current row's integer column; null gives 0.
-    int32_t Codigo(const std::string& coluna) const;
+    // The current row's text column, from the databases' code page: null gives nullopt; a
+    // value longer than the size of the field bound to it fails; a CHAR value loses its
+    // trailing characters of code 32 or below.
+    std::optional<std::string> Texto(const std::string& coluna) const;
+    // The current row's SMALLINT or INTEGER column: null gives nullopt; another kind fails.
+    std::optional<int32_t> Inteiro(const std::string& coluna) const;
 
     void FechaPorConexao() noexcept override;
 
@@ -61,6 +62,7 @@ private:
         std::string nome;
         short tipo;
         short escala;
+        short subtipo; // of a blob: 1 is text
         short tamanho;
     };
     void Prepara();
@@ -71,7 +73,6 @@ private:
 
     std::string nome_;
     Conexao& conexao_;
-    std::string sql_;
     std::string sqlMarcado_;
     std::vector<std::string> nomesParametros_;
     std::vector<std::optional<std::string>> valoresParametros_;

@@ -1,7 +1,7 @@
-#include "Consulta.h"
+#include "db/Consulta.h"
 
-#include "Erros.h"
-#include "Texto.h"
+#include "db/Erros.h"
+#include "db/Texto.h"
 
 #include <cctype>
 #include <cstring>
@@ -131,9 +131,11 @@ SqlMarcado MarcaParametros(const std::string& sql) {
 Consulta::Consulta(std::string nome, Conexao& conexao, const std::vector<std::string>& linhasSql,
                    std::vector<Campo> campos)
     : nome_(std::move(nome)), conexao_(conexao), campos_(std::move(campos)) {
+    // The statement as stored: its lines joined by CR LF.
+    std::string sql;
     for (size_t i = 0; i < linhasSql.size(); ++i)
-        sql_ += (i ? "\r\n" : "") + linhasSql[i];
-    SqlMarcado marcado = MarcaParametros(sql_);
+        sql += (i ? "\r\n" : "") + linhasSql[i];
+    SqlMarcado marcado = MarcaParametros(sql);
     sqlMarcado_ = std::move(marcado.texto);
     nomesParametros_ = std::move(marcado.nomes);
     valoresParametros_.resize(nomesParametros_.size());
@@ -180,11 +182,8 @@ void Consulta::Prepara() {
     Descritor& saida = comando_.Saida();
     for (int i = 0; i < saida.Quantidade(); ++i) {
         const XSQLVAR& v = saida.Var(i);
-        Coluna c{std::string(v.aliasname, static_cast<size_t>(v.aliasname_length)), v.sqltype, v.sqlscale,
-                 v.sqllen};
-        if ((v.sqltype & ~1) == SQL_BLOB)
-            c.escala = v.sqlsubtype; // kept for the kind name
-        colunas_.push_back(std::move(c));
+        colunas_.push_back({std::string(v.aliasname, static_cast<size_t>(v.aliasname_length)), v.sqltype,
+                            v.sqlscale, v.sqlsubtype, v.sqllen});
     }
     preparada_ = true;
 }
@@ -199,9 +198,8 @@ void Consulta::LigaCampos() const {
             }
         if (!coluna)
             throw ErroCliente(nome_ + ": " + Formata("Field '%s' not found", campo.coluna));
-        const bool blob = (coluna->tipo & ~1) == SQL_BLOB;
-        const std::string tipo = blob ? NomeTipoColuna(coluna->tipo, 0, coluna->escala, conexao_.Dialeto())
-                                      : NomeTipoColuna(coluna->tipo, coluna->escala, 0, conexao_.Dialeto());
+        const std::string tipo =
+            NomeTipoColuna(coluna->tipo, coluna->escala, coluna->subtipo, conexao_.Dialeto());
         if (!Aceita(campo.tipo, tipo))
             throw ErroCliente(nome_ + ": " +
                               Formata("Type mismatch for field '%s', expecting: %s actual: %s", campo.coluna,
@@ -308,18 +306,19 @@ const std::optional<std::string>& Consulta::Valor(const std::string& coluna) con
     return linhas_[atual_][indice];
 }
 
-std::string Consulta::Documento(const std::string& coluna) const {
+std::optional<std::string> Consulta::Texto(const std::string& coluna) const {
     const auto& valor = Valor(coluna);
     if (!valor)
-        return {};
+        return std::nullopt;
     const Coluna& c = colunas_[Indice(coluna)];
     const bool fixo = (c.tipo & ~1) == SQL_TEXT;
-    int tamanhoCampo = 18;
+    int tamanhoCampo = 0;
     for (const Campo& campo : campos_)
         if (campo.coluna == coluna && campo.tamanho > 0)
             tamanhoCampo = campo.tamanho;
+    // A CHAR value is as long as its column, trailing blanks included.
     const size_t tamanho = fixo ? static_cast<size_t>(c.tamanho) : valor->size();
-    if (tamanho > static_cast<size_t>(tamanhoCampo))
+    if (tamanhoCampo > 0 && tamanho > static_cast<size_t>(tamanhoCampo))
         throw ErroCliente(Formata("Size Mismatch - Field %s size is too small for data", coluna));
     std::string texto = *valor;
     if (fixo)
@@ -328,10 +327,10 @@ std::string Consulta::Documento(const std::string& coluna) const {
     return DeAnsi(texto);
 }
 
-int32_t Consulta::Codigo(const std::string& coluna) const {
+std::optional<int32_t> Consulta::Inteiro(const std::string& coluna) const {
     const auto& valor = Valor(coluna);
     if (!valor)
-        return 0;
+        return std::nullopt;
     const Coluna& c = colunas_[Indice(coluna)];
     if ((c.tipo & ~1) == SQL_SHORT) {
         int16_t v = 0;
