@@ -36,8 +36,9 @@ using namespace vardelo::cli;
 namespace {
 
 // Duplicates per batch of the block engine (a batch also ends when a database's list of
-// statements is full). VARDELO_LOTE changes it (tests set it small, so that a batch ends inside
-// a group).
+// statements is full: 1,333). Beyond 100 the round trips hardly fall, while a refused batch
+// redoes more work statement by statement (docs/desempenho.md). VARDELO_LOTE changes it (tests
+// set it small, so that a batch ends inside a group).
 int DuplicatasPorLote() {
     if (const char* valor = std::getenv("VARDELO_LOTE")) {
         char* fim = nullptr;

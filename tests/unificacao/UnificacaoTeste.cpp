@@ -286,6 +286,40 @@ TEST_F(Unificacao, LoteCheioRodaEmBlocos) {
     EXPECT_EQ(RefsPessoa(199) + RefsPessoa(237), 0);
 }
 
+// Each engine: the per-call path, batches of one duplicate, and batches that read many groups'
+// rows before the earlier duplicates ran.
+class UnificacaoPorLote : public teste::Instalacao, public ::testing::WithParamInterface<int> {};
+
+// The first group's duplicate links to a person that a client of the second group links to as
+// well: that person stays where it is, and the second group, whose rows concern it, merges its
+// own person into that one, in every engine alike.
+TEST_P(UnificacaoPorLote, PessoaCompartilhadaEntreGrupos) {
+    for (int p : {500, 400, 300})
+        Pessoa(p, "p" + std::to_string(p));
+    ReferenciasPessoa(400);
+    ReferenciasPessoa(300);
+    Cliente(20, "11144477735", 500);
+    Cliente(10, "11144477735", 400);
+    Cliente(40, "52998224725", 400);
+    Cliente(30, "52998224725", 300);
+    unificador_.DefineLote(GetParam());
+    unificador_.UnificaIntegrado();
+
+    EXPECT_EQ(unificador_.LotesRefeitos(), 0);
+    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
+              (std::vector<std::string>{"20", "40"}));
+    EXPECT_EQ(Codigos(financeiro_, "SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"),
+              (std::vector<std::string>{"400", "500"}));
+    EXPECT_EQ(RefsPessoa(400), 16);
+    EXPECT_EQ(progresso_.status.back(), Final(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Unificacao, UnificacaoPorLote, ::testing::Values(0, 1, 100),
+                         [](const ::testing::TestParamInfo<int>& caso) {
+                             return caso.param == 0 ? std::string("PorComando")
+                                                    : "Lote" + std::to_string(caso.param);
+                         });
+
 TEST_F(Unificacao, RunFinalizadaJaEstaConfirmada) {
     Cliente(1, "52998224725");
     Cliente(2, "52998224725");
