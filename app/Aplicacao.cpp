@@ -1,5 +1,7 @@
 #include "app/Aplicacao.h"
 
+#include "merge/Mensagens.h"
+
 #include <algorithm>
 
 QString TituloAplicacao(const QString& caminhoExecutavel) {
@@ -17,10 +19,7 @@ QString TituloAplicacao(const QString& caminhoExecutavel) {
 }
 
 QString TextoCaixaErro(const QString& mensagem) {
-    if (!mensagem.isEmpty() && mensagem.back().unicode() > u'.') {
-        return mensagem + u'.';
-    }
-    return mensagem;
+    return QString::fromStdString(vardelo::ComPontoFinal(mensagem.toStdString()));
 }
 
 QString PastaDoExecutavel(const QString& caminho) {

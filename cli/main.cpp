@@ -54,13 +54,9 @@ constexpr int kFalha = 1;
 constexpr int kUso = 2;
 constexpr int kInterrompido = 130;
 
-// The failure's message as the error box shows it: a "." appended when the last character's
-// code is above that of ".".
+// The failure's message as the error box shows it.
 std::string TextoDeErro(const std::string& mensagem) {
-    std::string texto = ParaTerminal(mensagem);
-    if (!texto.empty() && static_cast<unsigned char>(texto.back()) > '.')
-        texto += '.';
-    return texto;
+    return ParaTerminal(ComPontoFinal(mensagem));
 }
 
 // A runtime error: the program's name before its first line, its further lines indented.
@@ -153,9 +149,11 @@ void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
 }
 
 // Opens, through the connect step, the databases the run will use, to read the dangling
-// references before it. False when a connect step failed (it has said why).
+// references before it. An earlier run's limbo transactions are completed first, as the run's
+// own connect step would: their rows cannot be read until then. False when a connect step
+// failed (it has said why).
 bool ConectaParaVerificar(Componentes& c, Sistema sistema, const fs::path& pasta, Mensagens& mensagens,
-                          std::string& sistemaSemConexao) {
+                          std::string& sistemaSemConexao, Unificador& unificador) {
     std::vector<std::pair<Conexao*, const char*>> passos;
     if (sistema != Sistema::Financeiro)
         passos.emplace_back(&c.DB_Zirel, kPastaQuenlo);
@@ -165,12 +163,17 @@ bool ConectaParaVerificar(Componentes& c, Sistema sistema, const fs::path& pasta
     // The person run also follows clients when the client system is installed.
     if (sistema == Sistema::Financeiro && fs::is_regular_file(pasta / kPastaQuenlo / "BaseZirel.ini", erro))
         passos.emplace_back(&c.DB_Zirel, kPastaQuenlo);
-    for (auto [conexao, pastaSistema] : passos)
+    for (auto [conexao, pastaSistema] : passos) {
         if (!ConectaBase(*conexao, pasta / pastaSistema / "BaseZirel.ini",
                          [&mensagens](const std::string& texto) { mensagens.Mensagem(texto); })) {
             sistemaSemConexao = conexao->Sistema();
             return false;
         }
+        for (std::string& texto : ResolveLimbo(c, *conexao)) {
+            mensagens.Mensagem(texto);
+            unificador.AnotaEvento(std::move(texto));
+        }
+    }
     return true;
 }
 
@@ -264,8 +267,8 @@ private:
     // The dangling references first (on connections opened by the connect step), then the run.
     void Roda() {
         try {
-            if (opcoes_.verificar &&
-                !ConectaParaVerificar(componentes_, opcoes_.sistema, pasta_, painel_, sistemaSemConexao_))
+            if (opcoes_.verificar && !ConectaParaVerificar(componentes_, opcoes_.sistema, pasta_, painel_,
+                                                           sistemaSemConexao_, unificador_))
                 return;
             if (opcoes_.verificar) {
                 antes_ = ContaSoltas(componentes_.DB_Zirel, componentes_.DB_Financeiro);

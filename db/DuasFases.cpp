@@ -109,6 +109,8 @@ void ConfirmaJuntas(Conexao& primeira, Conexao& segunda, const std::string& exec
     try {
         primeira.PreparaConfirmacao(
             DescricaoDuasFases{execucao, 1, primeira.NomeBanco(), segunda.NomeBanco()}.Texto());
+        if (observador)
+            observador(FaseDuasFases::PrimeiraPreparada);
         segunda.PreparaConfirmacao(
             DescricaoDuasFases{execucao, 2, segunda.NomeBanco(), primeira.NomeBanco()}.Texto());
     } catch (...) {

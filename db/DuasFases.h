@@ -25,7 +25,7 @@ struct DescricaoDuasFases {
 };
 
 // The moments of a two-phase end, for observers (tests stop the process there).
-enum class FaseDuasFases { Preparadas, PrimeiraConfirmada };
+enum class FaseDuasFases { PrimeiraPreparada, Preparadas, PrimeiraConfirmada };
 using ObservadorDuasFases = std::function<void(FaseDuasFases)>;
 
 // Ends the active transactions of `primeira` and `segunda` as one. With both active: prepares

@@ -144,6 +144,22 @@ std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const 
         const ValorColuna* anterior = Coluna(l, l.colunaAlterada);
         if (!anterior)
             throw ErroCliente("O diário não guarda a coluna " + l.colunaAlterada + " de " + l.tabela);
+        // A row without a key is found by its values, which an untouched row of the survivor may
+        // share: one still holding the old value says first that this one never moved.
+        if (l.semChave) {
+            std::vector<ValorColuna> valores = loc.valores;
+            valores.push_back(*anterior);
+            if (!Roda(conexao,
+                      "SELECT 1 FROM " + tabela + " WHERE " + loc.onde + " AND " + coluna +
+                          " IS NOT DISTINCT FROM ?",
+                      valores)
+                     .linhas.empty()) {
+                ++antes;
+                if (!motivo)
+                    motivo = "a linha " + loc.descricao + " voltou a apontar para " + Legivel(*anterior);
+                continue;
+            }
+        }
         std::vector<ValorColuna> valores = loc.valores;
         valores.push_back(ValorInteiro(l.valorNovo));
         if (!Roda(conexao, "SELECT 1 FROM " + tabela + " WHERE " + loc.onde + " AND " + coluna + " = ?",

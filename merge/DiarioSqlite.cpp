@@ -151,8 +151,8 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
         throw ErroDiario("Não foi possível abrir o diário " + Utf8(arquivo) + ": " + motivo);
     }
     std::unique_ptr<DiarioSqlite> diario(new DiarioSqlite(arquivo, banco));
-    // Dirty pages stay in memory until the commit: a spill would sync the rollback journal
-    // once per spill, the commit syncs it once.
+    // Dirty pages stay in memory until a commit: a spill would sync the rollback journal once
+    // per spilled page. InicioDuplicata commits early when they grow past cacheMaximo_.
     diario->Executa("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_spill = OFF;");
     diario->Executa("BEGIN");
     diario->Executa(kEsquema);
@@ -243,7 +243,20 @@ int64_t DiarioSqlite::InicioDuplicata(const DuplicataDiario& d) {
             Passo(c);
         }
     }
+    LimitaCache();
     return id;
+}
+
+void DiarioSqlite::LimitaCache() {
+    // A long run would otherwise keep its whole journal in memory until the end. Committing
+    // what is written so far costs one sync and changes nothing a reader relies on: a
+    // duplicate the databases never committed reads back "em andamento", as after a stop
+    // between this journal's commit and theirs, and an undo finds its rows untouched.
+    int usada = 0;
+    int maxima = 0;
+    if (sqlite3_db_status(banco_, SQLITE_DBSTATUS_CACHE_USED, &usada, &maxima, 0) == SQLITE_OK &&
+        usada > cacheMaximo_)
+        Grava();
 }
 
 void DiarioSqlite::Comando(int64_t duplicata, int passo, const std::string& rotina, const std::string& tabela,

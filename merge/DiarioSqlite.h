@@ -41,12 +41,16 @@ public:
     void Grava() override;
     void Fim(const std::string& estado, const std::string& detalhe) override;
 
+    // Bytes of page cache the journal may fill before what it holds is committed early.
+    void DefineCacheMaximo(int bytes) { cacheMaximo_ = bytes; }
+
 private:
     DiarioSqlite(std::filesystem::path caminho, sqlite3* banco);
     sqlite3_stmt* Prepara(const char* sql);
     void Executa(const char* sql);
     void Passo(sqlite3_stmt* comando);
     [[noreturn]] void Falha(const std::string& oque);
+    void LimitaCache();
 
     std::filesystem::path caminho_;
     sqlite3* banco_;
@@ -57,6 +61,7 @@ private:
     sqlite3_stmt* insComando_ = nullptr;
     sqlite3_stmt* atuDuplicata_ = nullptr;
     bool falhou_ = false; // a write failed: nothing may be committed on its word
+    int cacheMaximo_ = 16 * 1024 * 1024;
 };
 
 struct ConteudoDiario {

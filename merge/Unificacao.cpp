@@ -330,7 +330,9 @@ bool Unificador::CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, 
         fabrica = [pasta = PastaDiarios()](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
             return DiarioSqlite::CriaNaPasta(pasta, cabecalho);
         };
-    std::vector<std::string> eventos = std::move(eventos_);
+    std::vector<std::string> eventos = std::move(anotados_);
+    anotados_.clear();
+    eventos.insert(eventos.end(), eventos_.begin(), eventos_.end());
     eventos_.clear();
     if (!fabrica)
         return true;

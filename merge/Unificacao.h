@@ -127,6 +127,9 @@ public:
     // Batches of the last run that were refused as a whole and run again statement by
     // statement (each of their statements then costs what the per-call path's does).
     int LotesRefeitos() const { return lotesRefeitos_; }
+    // Something done for the next run before it starts (a limbo transaction the front end
+    // completed to read the databases first), for that run's journal to say.
+    void AnotaEvento(std::string texto) { anotados_.push_back(std::move(texto)); }
     // The folder of the default journals.
     std::filesystem::path PastaDiarios() const { return pastaExecutavel_() / "Vardelo"; }
 
@@ -233,7 +236,8 @@ private:
     std::function<std::shared_ptr<void>()> guardaFim_;
     FabricaDiario fabricaDiario_;
     LeitorImagens leitor_;
-    std::vector<std::string> eventos_; // limbo resolved before the journal existed
+    std::vector<std::string> eventos_;  // limbo resolved before the journal existed
+    std::vector<std::string> anotados_; // told by the front end before the run (AnotaEvento)
     bool comSistemaClientes_ = false;
     // Persons that more than one client links to, with the number of clients; kept current.
     std::unordered_map<int32_t, int> vinculosCompartilhados_;

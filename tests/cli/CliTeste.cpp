@@ -123,7 +123,7 @@ public:
 
     // Runs vardelo-cli on this suite folder with the credentials in ISC_USER/ISC_PASSWORD, less
     // or more what `ambiente` changes. Every run also checks that no password it knows shows in
-    // the output, in a CSV report or in the process list.
+    // the output, in a CSV report, in a journal or in the process list.
     Resultado Roda(std::vector<std::string> argumentos,
                    const std::function<void(const std::string&, int)>& aoLerErros = {},
                    const Ambiente& ambiente = {}, int entrada = -1) {
@@ -156,6 +156,12 @@ public:
                 if (arquivo.path().extension() == ".csv") {
                     EXPECT_EQ(LeTexto(arquivo.path()).find(senha), std::string::npos) << arquivo.path();
                 }
+            // The journals, whatever SQLite made of them.
+            if (fs::is_directory(pasta / "Vardelo")) {
+                for (const auto& arquivo : fs::directory_iterator(pasta / "Vardelo")) {
+                    EXPECT_EQ(LeTexto(arquivo.path()).find(senha), std::string::npos) << arquivo.path();
+                }
+            }
         }
         return r;
     }
@@ -307,6 +313,31 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
             const long previstoVinculo = somas.count(vinculo) ? somas.at(vinculo) : 0;
             EXPECT_EQ(exclusao ? repontadas : excluidas, exclusao ? previstoVinculo : 0) << t.nome;
         }
+    }
+}
+
+// A merge stopped between the phases of its end leaves limbo transactions, whose rows no read
+// gets past. The next run completes them before its reference check reads every table, says
+// so, and the databases end as after an uninterrupted merge.
+TEST(Cli, ParadaEntreAsFasesSeResolveAntesDaVerificacao) {
+    Instalacao inteira;
+    ASSERT_EQ(inteira.Roda({"--sistema", "integrado"}).codigo, 0);
+    const Foto esperada = inteira.Fotografa();
+    for (const char* fase : {"uma-preparada", "preparadas", "primeira"}) {
+        SCOPED_TRACE(fase);
+        Instalacao inst;
+        inst.zirel->Desconecta();
+        inst.financeiro->Desconecta();
+        const std::string parada = std::string(VARDELO_PARADA) + " \"" + inst.pasta.Caminho().string() +
+                                   "\" " + fase + " 2>/dev/null";
+        ASSERT_NE(std::system(parada.c_str()), 0) << "the helper must stop, not finish";
+
+        const Resultado r = inst.Roda({"--sistema", "integrado"});
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+        EXPECT_NE(r.erros.find("pendente (em limbo)"), std::string::npos) << r.erros;
+        EXPECT_NE(r.saida.find("Referências soltas (antes -> depois): 0 -> 0\n"), std::string::npos)
+            << r.saida;
+        EXPECT_EQ(inst.Fotografa(), esperada);
     }
 }
 
@@ -780,12 +811,13 @@ TEST(Cli, OpcoesInvalidas) {
     EXPECT_EQ(ajuda.codigo, 0);
     EXPECT_EQ(ajuda.saida.rfind("Uso: vardelo-cli", 0), 0u);
     for (const char* texto : {"fica\no registro de MAIOR CÓDIGO", "faça uma cópia de\nsegurança das bases",
-                              "rode a simulação (--simular)", "--usuario USUARIO", "--senha-arquivo ARQ"})
+                              "rode a simulação (--simular)", "permite desfazê-la (--desfazer)",
+                              "--usuario USUARIO", "--senha-arquivo ARQ"})
         EXPECT_NE(ajuda.saida.find(texto), std::string::npos) << texto;
     int exemplos = 0;
     for (const std::string& linha : Linhas(ajuda.saida.substr(ajuda.saida.find("Exemplos:"))))
         exemplos += linha.rfind("       vardelo-cli ", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(exemplos, 2) << ajuda.saida;
+    EXPECT_EQ(exemplos, 4) << ajuda.saida;
 }
 
 // A pseudo-terminal: vardelo-cli reads the slave side as its standard input; the master side

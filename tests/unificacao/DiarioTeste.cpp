@@ -294,6 +294,61 @@ TEST_F(Diario, DiarioQueFalhaNoMeioNadaEGravado) {
     EXPECT_EQ(Tudo(), original);
 }
 
+// A journal that commits as it goes (its cache full after every duplicate), its run stopped
+// before the databases commit, as a kill would stop it: what it committed early, "unificada"
+// included, the undo finds never committed, and it changes nothing.
+TEST_F(Diario, GravadoAosPoucosSemConfirmacaoDesfazerNaoMudaNada) {
+    // Hands everything to the journal until the third duplicate, then nothing more.
+    class Parada : public vardelo::Diario {
+    public:
+        explicit Parada(std::unique_ptr<DiarioSqlite> d) : d_(std::move(d)) { d_->DefineCacheMaximo(1); }
+        std::filesystem::path Caminho() const override { return d_->Caminho(); }
+        int64_t InicioDuplicata(const DuplicataDiario& d) override {
+            if (++duplicatas_ == 3)
+                throw ErroDiario("parada");
+            return d_->InicioDuplicata(d);
+        }
+        void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
+            if (duplicatas_ < 3)
+                d_->Comando(d, p, r, t, l);
+        }
+        void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
+            if (duplicatas_ < 3)
+                d_->FimDuplicata(d, e, x);
+        }
+        void Evento(const std::string&) override {}
+        void Grava() override {}
+        void Fim(const std::string&, const std::string&) override {}
+
+    private:
+        std::unique_ptr<DiarioSqlite> d_;
+        int duplicatas_ = 0;
+    };
+    Preenche();
+    const std::string original = Tudo();
+    fs::path arquivo;
+    unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+        auto d = std::make_unique<Parada>(DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho));
+        arquivo = d->Caminho();
+        return d;
+    });
+    EXPECT_THROW(unificador_.UnificaIntegrado(), ErroDiario);
+    componentes_.DesfazPendentes();
+    ASSERT_EQ(Tudo(), original);
+
+    const ConteudoDiario conteudo = LeDiario(arquivo);
+    EXPECT_TRUE(conteudo.fins.empty());
+    ASSERT_EQ(conteudo.duplicatas.size(), 2u) << "each duplicate committed before the next one";
+    EXPECT_EQ(conteudo.duplicatas.front().estado, EstadoDuplicata::kUnificada);
+    EXPECT_EQ(conteudo.duplicatas.back().estado, EstadoDuplicata::kEmAndamento);
+    // The undo looks only at what the journal calls merged.
+    const ResultadoDesfazer desfeito = Desfazer(arquivo);
+    ASSERT_EQ(desfeito.duplicatas.size(), 1u);
+    for (const DuplicataRevertida& d : desfeito.duplicatas)
+        EXPECT_EQ(d.estado, EstadoDuplicata::kNaoGravada) << d.motivo;
+    EXPECT_EQ(Tudo(), original);
+}
+
 // A run stopped between the phases of its end, as a kill would; the next undo completes the
 // limbo transactions and then undoes what they committed.
 TEST_F(Diario, ParadaNoFimDepoisDesfazVoltaAoOriginal) {

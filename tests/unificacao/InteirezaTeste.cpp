@@ -130,9 +130,10 @@ TEST_F(Inteireza, TravaNumaPessoaDepoisNovaExecucaoIgualASemTrava) {
 }
 
 // A crash between the two phases leaves limbo transactions; the next run's connect steps
-// complete them to agree with each other, and the run then ends as an uninterrupted one.
+// complete them to agree with each other (rolled back when the partner was never prepared), and
+// the run then ends as an uninterrupted one.
 TEST_F(Inteireza, ParadaEntreAsFasesSeResolveNaNovaExecucao) {
-    for (const char* fase : {"preparadas", "primeira"}) {
+    for (const char* fase : {"uma-preparada", "preparadas", "primeira"}) {
         SCOPED_TRACE(fase);
         teste::PastaTemporaria pasta;
         BancoTeste zirel((pasta / "z.fdb").string(), teste::EsquemaZirel());
@@ -159,6 +160,9 @@ TEST_F(Inteireza, ParadaEntreAsFasesSeResolveNaNovaExecucao) {
             Conexao f(ConfiguracaoConexao{"DB_F", "", financeiro.Nome(), 3}, teste::CredenciaisEmbutidas());
             const size_t limbo = LimboDaFerramenta(z).size() + LimboDaFerramenta(f).size();
             EXPECT_EQ(limbo, std::string(fase) == "preparadas" ? 2u : 1u);
+            if (std::string(fase) == "uma-preparada") {
+                EXPECT_EQ(LimboDaFerramenta(f).size(), 1u) << "the financial database is prepared first";
+            }
         }
 
         teste::ProgressoGravado progresso;
@@ -168,7 +172,9 @@ TEST_F(Inteireza, ParadaEntreAsFasesSeResolveNaNovaExecucao) {
             unificador.UnificaIntegrado();
         }
         ASSERT_FALSE(progresso.mensagens.empty());
-        EXPECT_NE(progresso.mensagens.front().find("foi confirmada"), std::string::npos)
+        const bool desfeita = std::string(fase) == "uma-preparada";
+        EXPECT_NE(progresso.mensagens.front().find(desfeita ? "foi desfeita" : "foi confirmada"),
+                  std::string::npos)
             << progresso.mensagens.front();
         EXPECT_EQ(zirel.Linhas("SELECT CLI_CODIGO, CLI_CODIGOFINANCEIRO FROM TB_Clientes"),
                   (std::vector<std::vector<std::string>>{{"30", "300"}}));

@@ -1,12 +1,15 @@
 // Runs the integrated merge of a suite folder and ends the process abruptly at a chosen moment
-// of the two-phase end, as a crash or a kill would: "preparadas" (both prepared, none
-// committed) or "primeira" (the financial database committed, the client database not).
+// of the two-phase end, as a crash or a kill would: "uma-preparada" (the financial database
+// prepared, the client database not), "preparadas" (both prepared, none committed) or
+// "primeira" (the financial database committed, the client database not).
 #include "db/BibliotecaCliente.h"
 #include "merge/Unificacao.h"
 #include "tools/LinhaDeComando.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -25,21 +28,26 @@ struct SemTela : vardelo::Progresso {
 } // namespace
 
 const vardelo::ferramentas::Uso kUso{
-    .texto = "uso: vardelo-parada-duas-fases PASTA preparadas|primeira\n"
-             "Unifica a instalação integrada de PASTA e termina o processo de repente: com as duas\n"
-             "bases preparadas (preparadas) ou com só a financeira confirmada (primeira).\n",
+    .texto = "uso: vardelo-parada-duas-fases PASTA uma-preparada|preparadas|primeira\n"
+             "Unifica a instalação integrada de PASTA e termina o processo de repente: com só a\n"
+             "base financeira preparada (uma-preparada), com as duas bases preparadas (preparadas)\n"
+             "ou com só a financeira confirmada (primeira).\n",
     .operandos = 2};
 
 int main(int argc, char** argv) {
     const auto argumentos = vardelo::ferramentas::LeArgumentos(argc, argv, kUso);
     const std::string pasta = argumentos.operandos[0];
     const std::string escolha = argumentos.operandos[1];
-    if (escolha != "preparadas" && escolha != "primeira") {
+    const std::map<std::string, vardelo::FaseDuasFases> fases{
+        {"uma-preparada", vardelo::FaseDuasFases::PrimeiraPreparada},
+        {"preparadas", vardelo::FaseDuasFases::Preparadas},
+        {"primeira", vardelo::FaseDuasFases::PrimeiraConfirmada}};
+    const auto fase = fases.find(escolha);
+    if (fase == fases.end()) {
         std::fprintf(stderr, "%s", kUso.texto);
         return 2;
     }
-    const vardelo::FaseDuasFases parada = escolha == "primeira" ? vardelo::FaseDuasFases::PrimeiraConfirmada
-                                                                : vardelo::FaseDuasFases::Preparadas;
+    const vardelo::FaseDuasFases parada = fase->second;
     vardelo::CarregaBibliotecaCliente();
     vardelo::Credenciais credenciais;
     credenciais.senha = "embutido";
