@@ -15,22 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<const char*> Sistemas(const fs::path& suite, Sistema sistema) {
-    std::error_code erro;
-    switch (sistema) {
-    case Sistema::Quenlo:
-        return {kPastaQuenlo};
-    case Sistema::Financeiro:
-        // The person run also changes the clients when the client system is installed.
-        if (fs::is_regular_file(suite / kPastaQuenlo / "BaseZirel.ini", erro))
-            return {kPastaFinanceiro, kPastaQuenlo};
-        return {kPastaFinanceiro};
-    case Sistema::Integrado:
-        break;
-    }
-    return {kPastaQuenlo, kPastaFinanceiro};
-}
-
 // "2026-12-16 14:30:05" -> "20261216-143005".
 std::string Carimbo() {
     std::string carimbo;
@@ -51,7 +35,7 @@ std::string Citado(const std::string& texto) {
 bool FazCopiasSeguranca(const fs::path& suite, Sistema sistema, const std::string& pasta,
                         const Credenciais& credenciais, std::ostream& saida, std::ostream& erros) {
     const std::string carimbo = Carimbo();
-    for (const char* nomeSistema : Sistemas(suite, sistema)) {
+    for (const char* nomeSistema : PastasUsadas(sistema, suite)) {
         const std::string banco = LeValorIni(suite / nomeSistema / "BaseZirel.ini", "BANCO", "CAMINHOLOCAL");
         const NomeServidor nome = NomeServidor::Separa(banco);
         // The file name: the database's own, the moment and the extension gbak uses.

@@ -75,18 +75,6 @@ void Explica(const std::vector<std::string>& linhas) {
     std::fflush(stderr);
 }
 
-std::vector<const char*> PastasDoSistema(Sistema sistema) {
-    switch (sistema) {
-    case Sistema::Quenlo:
-        return {kPastaQuenlo};
-    case Sistema::Financeiro:
-        return {kPastaFinanceiro};
-    case Sistema::Integrado:
-        return {kPastaQuenlo, kPastaFinanceiro};
-    }
-    return {};
-}
-
 // Catalog and document warnings of a preview, read on the connections the run opened.
 void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
     std::vector<std::string> avisos;
@@ -154,16 +142,8 @@ void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
 // failed (it has said why).
 bool ConectaParaVerificar(Componentes& c, Sistema sistema, const fs::path& pasta, Mensagens& mensagens,
                           std::string& sistemaSemConexao, Unificador& unificador) {
-    std::vector<std::pair<Conexao*, const char*>> passos;
-    if (sistema != Sistema::Financeiro)
-        passos.emplace_back(&c.DB_Zirel, kPastaQuenlo);
-    if (sistema != Sistema::Quenlo)
-        passos.emplace_back(&c.DB_Financeiro, kPastaFinanceiro);
-    std::error_code erro;
-    // The person run also follows clients when the client system is installed.
-    if (sistema == Sistema::Financeiro && fs::is_regular_file(pasta / kPastaQuenlo / "BaseZirel.ini", erro))
-        passos.emplace_back(&c.DB_Zirel, kPastaQuenlo);
-    for (auto [conexao, pastaSistema] : passos) {
+    for (const char* pastaSistema : PastasUsadas(sistema, pasta)) {
+        Conexao* conexao = pastaSistema == std::string(kPastaQuenlo) ? &c.DB_Zirel : &c.DB_Financeiro;
         if (!ConectaBase(*conexao, pasta / pastaSistema / "BaseZirel.ini",
                          [&mensagens](const std::string& texto) { mensagens.Mensagem(texto); })) {
             sistemaSemConexao = conexao->Sistema();

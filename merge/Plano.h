@@ -4,6 +4,7 @@
 #include "merge/Rotinas.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,12 @@ enum class Sistema { Quenlo, Financeiro, Integrado };
 
 // The choice as the terminal's --sistema names it ("quenlo", "financeiro", "integrado").
 const char* NomeSistema(Sistema sistema);
+
+// The system folders whose settings file a run of `sistema` needs.
+std::vector<const char*> PastasDoSistema(Sistema sistema);
+// The system folders a run of `sistema` uses in the suite folder, in the order of its connect
+// steps: its own, and for the person run the client system's as well when it is installed.
+std::vector<const char*> PastasUsadas(Sistema sistema, const std::filesystem::path& suite);
 
 // A code a step binds.
 enum class Valor {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -795,6 +796,13 @@ TEST(Cli, OpcoesInvalidas) {
         {{"--simular=sim"}, "a opção --simular não aceita valor"},
         {{"extra"}, "argumento inesperado: extra (veja"},
         {{"--pasta="}, "a opção --pasta pede uma pasta"},
+        {{"--copia-seguranca="}, "a opção --copia-seguranca pede uma pasta"},
+        {{"--desfazer="}, "a opção --desfazer pede o arquivo do diário"},
+        {{"--documento", "12345678000195"}, "a opção --documento só vale com --desfazer"},
+        {{"--desfazer", "d.sqlite", "--relatorio", "r.csv"},
+         "--desfazer não se combina com --copia-seguranca"},
+        {{"--desfazer", "d.sqlite", "--copia-seguranca", "c"},
+         "--desfazer não se combina com --copia-seguranca"},
     };
     for (const auto& caso : casos) {
         const Resultado r = ExecutaProcesso(VARDELO_CLI, caso.argumentos, {});
@@ -1008,4 +1016,70 @@ TEST(Cli, DiarioRelatorioEDesfazer) {
     const Resultado desfeito = inst.Roda({"--desfazer", diario});
     EXPECT_EQ(desfeito.codigo, 0) << desfeito.erros << desfeito.saida;
     EXPECT_EQ(inst.Fotografa(), antes);
+}
+
+// A backup of each database before the merge; a backup that fails keeps the merge from starting.
+TEST(Cli, CopiaDeSegurancaAntesDaUnificacao) {
+    Instalacao inst;
+    const Foto antes = inst.Fotografa();
+    const fs::path arquivo = inst.pasta / "um-arquivo";
+    std::ofstream(arquivo) << "not a folder";
+    const Resultado recusada = inst.Roda({"--copia-seguranca", (arquivo / "copias").string()});
+    EXPECT_EQ(recusada.codigo, 1) << recusada.erros;
+    EXPECT_NE(recusada.erros.find("A cópia de segurança da base do Zirel Quenlo"), std::string::npos)
+        << recusada.erros;
+    EXPECT_NE(recusada.erros.find("Nada foi unificado."), std::string::npos) << recusada.erros;
+    EXPECT_EQ(inst.Fotografa(), antes);
+    EXPECT_FALSE(fs::exists(inst.pasta / "Vardelo")) << "no journal: the merge never started";
+
+    const fs::path copias = inst.pasta / "copias";
+    const Resultado feita = inst.Roda({"--copia-seguranca", copias.string()});
+    ASSERT_EQ(feita.codigo, 0) << feita.erros;
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(copias)) {
+        nomes.push_back(e.path().filename().string().substr(0, e.path().filename().string().find('-')));
+        EXPECT_GT(fs::file_size(e.path()), 0u) << e.path();
+        EXPECT_EQ(e.path().extension(), ".fbk");
+        EXPECT_NE((feita.saida + feita.erros).find(e.path().string()), std::string::npos) << feita.erros;
+    }
+    std::sort(nomes.begin(), nomes.end());
+    EXPECT_EQ(nomes, (std::vector<std::string>{"financeiro", "quenlo"}));
+    EXPECT_NE(inst.Fotografa(), antes);
+}
+
+// The preview ends with the commands of the backup and of the undo for this installation.
+TEST(Cli, PreviaAconselhaCopiaEDesfazer) {
+    Instalacao inst;
+    const Resultado r = inst.Roda({"--sistema", "quenlo", "--simular"});
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    const std::string pasta = inst.pasta.Caminho().string();
+    EXPECT_NE(r.saida.find("vardelo-cli --sistema quenlo --pasta " + pasta +
+                           " --copia-seguranca PASTA_DAS_COPIAS\n"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_NE(r.saida.find("vardelo-cli --desfazer " + pasta + "/Vardelo/DIARIO.sqlite"), std::string::npos)
+        << r.saida;
+}
+
+// A merge that leaves references to deleted clients (here a trigger of the installation writes
+// them) is reported by the check, in the preview and after the merge, and exits 1.
+TEST(Cli, VerificacaoApontaReferenciasSoltasNovas) {
+    Instalacao inst({"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
+                     "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000 + OLD.CLI_CODIGO, "
+                     "OLD.CLI_CODIGO); END"});
+    const Resultado previa = inst.Roda({"--sistema", "quenlo", "--simular"});
+    EXPECT_EQ(previa.codigo, 1) << previa.erros;
+    EXPECT_NE(previa.saida.find("Referências soltas (antes -> depois): 0 -> 8"), std::string::npos)
+        << previa.saida;
+    EXPECT_NE(previa.saida.find("ATENÇÃO: a unificação deixaria referências soltas novas.\n"),
+              std::string::npos)
+        << previa.saida;
+
+    const Resultado unificacao = inst.Roda({"--sistema", "quenlo"});
+    EXPECT_EQ(unificacao.codigo, 1) << unificacao.erros;
+    EXPECT_NE(unificacao.saida.find("Referências soltas (antes -> depois): 0 -> 8"), std::string::npos)
+        << unificacao.saida;
+    EXPECT_NE(unificacao.saida.find("ATENÇÃO: a unificação deixou referências soltas novas.\n"),
+              std::string::npos)
+        << unificacao.saida;
 }

@@ -42,12 +42,12 @@ int main(int argc, char** argv) {
         {"uma-preparada", vardelo::FaseDuasFases::PrimeiraPreparada},
         {"preparadas", vardelo::FaseDuasFases::Preparadas},
         {"primeira", vardelo::FaseDuasFases::PrimeiraConfirmada}};
-    const auto fase = fases.find(escolha);
-    if (fase == fases.end()) {
+    const auto escolhida = fases.find(escolha);
+    if (escolhida == fases.end()) {
         std::fprintf(stderr, "%s", kUso.texto);
         return 2;
     }
-    const vardelo::FaseDuasFases parada = fase->second;
+    const vardelo::FaseDuasFases parada = escolhida->second;
     vardelo::CarregaBibliotecaCliente();
     vardelo::Credenciais credenciais;
     credenciais.senha = "embutido";
