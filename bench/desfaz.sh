@@ -58,7 +58,7 @@ caso() {
     local t0 t1 t2
     t0=$(date +%s.%N)
     "$cli" "${opcoes[@]}" >"$tmp/unifica.out" 2>"$tmp/unifica.err" || {
-        cat "$tmp/unifica.err" >&2
+        cat "$tmp/unifica.out" "$tmp/unifica.err" >&2
         falhas=$((falhas + 1))
         return
     }
@@ -67,7 +67,7 @@ caso() {
     local diario
     diario=$(ls "$run"/Vardelo/*_integrado.sqlite)
     "$cli" --pasta "$run" --desfazer "$diario" >"$tmp/desfaz.out" 2>"$tmp/desfaz.err" || {
-        cat "$tmp/desfaz.err" >&2
+        cat "$tmp/desfaz.out" "$tmp/desfaz.err" >&2
         falhas=$((falhas + 1))
         return
     }
@@ -89,6 +89,20 @@ caso() {
 
 "$demo" "$tmp/demo" >/dev/null
 "$gera" --volume "$tamanho" "$tmp/gerada" >&2
+# The pairs are made embedded, owned by SYSDBA; the server's test login gets every right on
+# their tables, so that it works on them both ways.
+for suite in "$tmp/demo" "$tmp/gerada"; do
+    for s in "Zirel Quenlo" "Zirel Financeiro"; do
+        banco=$suite/$s/zireldb/ZIRELDB.FDB
+        tabelas=$(isql-fb -q -user SYSDBA "$banco" <<<"SET HEADING OFF; SELECT TRIM(RDB\$RELATION_NAME) FROM RDB\$RELATIONS WHERE COALESCE(RDB\$SYSTEM_FLAG, 0) = 0;")
+        {
+            for t in $tabelas; do
+                echo "GRANT ALL ON $t TO USER $VARDELO_TESTE_USUARIO;"
+            done
+            echo "COMMIT;"
+        } | isql-fb -q -b -user SYSDBA "$banco"
+    done
+done
 for modo in embutido loopback; do
     for motor in lotes por-comando; do
         caso demo "$tmp/demo" "$modo" "$motor"

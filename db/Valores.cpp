@@ -129,7 +129,10 @@ void LigaValores(Descritor& entrada, const std::vector<ValorColuna>& valores, is
             v.sqllen = sizeof(ISC_QUAD);
             v.sqlsubtype = valor.subtipo;
         } else {
-            v.sqllen = static_cast<short>(valor.bytes.size());
+            // A null keeps its type's length: a remote message is laid out by it, and a zero
+            // length shifted the values after it (an undo through a server then put wrong
+            // values and blob ids in its statements).
+            v.sqllen = valor.nulo ? valor.tamanho : static_cast<short>(valor.bytes.size());
             v.sqlsubtype = valor.subtipo;
         }
     }

@@ -61,7 +61,7 @@ private:
     sqlite3_stmt* insComando_ = nullptr;
     sqlite3_stmt* atuDuplicata_ = nullptr;
     bool falhou_ = false; // a write failed: nothing may be committed on its word
-    int cacheMaximo_ = 16 * 1024 * 1024;
+    int cacheMaximo_ = 4 * 1024 * 1024;
 };
 
 struct ConteudoDiario {

@@ -1083,3 +1083,29 @@ TEST(Cli, VerificacaoApontaReferenciasSoltasNovas) {
               std::string::npos)
         << unificacao.saida;
 }
+
+// Merge then undo with the databases on a server: the deleted rows come back with their blobs,
+// written as new blobs through the server.
+TEST(Cli, DesfazerPeloServidor) {
+    const auto servidor = ServidorTeste::DoAmbiente();
+    if (!servidor)
+        GTEST_SKIP() << "no test server (VARDELO_TESTE_SERVIDOR); the test command starts one";
+    Instalacao inst({}, {}, true, servidor);
+    ASSERT_GT(inst.zirel->Inteiro("SELECT COUNT(*) FROM TB_Clientes WHERE CLI_OBSERVACAO IS NOT NULL"), 0)
+        << "the demo rows have blobs";
+    const Foto antes = inst.Fotografa();
+    const std::string observacoes =
+        "SELECT CLI_CODIGO, CAST(CLI_OBSERVACAO AS VARCHAR(2000)) FROM TB_Clientes ORDER BY 1";
+    const auto blobsAntes = inst.zirel->Linhas(observacoes);
+    inst.zirel->Desconecta();
+    const Resultado unificacao = inst.Roda({});
+    ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
+    std::vector<fs::path> diarios;
+    for (const auto& e : fs::directory_iterator(inst.pasta / "Vardelo"))
+        diarios.push_back(e.path());
+    ASSERT_EQ(diarios.size(), 1u);
+    const Resultado desfeito = inst.Roda({"--desfazer", diarios.front().string()});
+    EXPECT_EQ(desfeito.codigo, 0) << desfeito.saida << desfeito.erros;
+    EXPECT_EQ(inst.Fotografa(), antes);
+    EXPECT_EQ(inst.zirel->Linhas(observacoes), blobsAntes);
+}
