@@ -10,6 +10,9 @@
 #include "tests/apoio/BancoTeste.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -706,6 +709,15 @@ void TesteJanela::login() {
     usuariosMostrados.clear();
     Clica(janela);
     QCOMPARE(usuariosMostrados.size(), senhaNoAmbiente || unifica ? 0 : 1);
+
+    // The password is in no file the runs wrote (their journals).
+    QDir diarios(inst.Suite() + "Vardelo");
+    QCOMPARE(diarios.exists(), unifica);
+    for (const QFileInfo& arquivo : diarios.entryInfoList(QDir::Files)) {
+        QFile f(arquivo.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(!f.readAll().contains(senha), qPrintable(arquivo.filePath()));
+    }
 }
 
 void TesteJanela::sinalDuranteExecucao_data() {
