@@ -143,13 +143,13 @@ void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
 bool ConectaParaVerificar(Componentes& c, Sistema sistema, const fs::path& pasta, Mensagens& mensagens,
                           std::string& sistemaSemConexao, Unificador& unificador) {
     for (const char* pastaSistema : PastasUsadas(sistema, pasta)) {
-        Conexao* conexao = pastaSistema == std::string(kPastaQuenlo) ? &c.DB_Zirel : &c.DB_Financeiro;
-        if (!ConectaBase(*conexao, pasta / pastaSistema / "BaseZirel.ini",
+        Conexao& conexao = c.ConexaoDaPasta(pastaSistema);
+        if (!ConectaBase(conexao, pasta / pastaSistema / "BaseZirel.ini",
                          [&mensagens](const std::string& texto) { mensagens.Mensagem(texto); })) {
-            sistemaSemConexao = conexao->Sistema();
+            sistemaSemConexao = conexao.Sistema();
             return false;
         }
-        for (std::string& texto : ResolveLimbo(c, *conexao)) {
+        for (std::string& texto : ResolveLimbo(c, conexao)) {
             mensagens.Mensagem(texto);
             unificador.AnotaEvento(std::move(texto));
         }

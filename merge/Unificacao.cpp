@@ -281,11 +281,6 @@ Resultado Unificador::UnificaIntegrado() {
     return Unifica(Sistema::Integrado);
 }
 
-bool Unificador::SistemaInstalado(const char* pastaSistema) const {
-    std::error_code erro;
-    return std::filesystem::is_regular_file(pastaExecutavel_() / pastaSistema / "BaseZirel.ini", erro);
-}
-
 bool Unificador::Conecta(Conexao& conexao, const char* pastaSistema) {
     if (!ConectaBase(conexao, pastaExecutavel_() / pastaSistema / "BaseZirel.ini",
                      [this](const std::string& texto) { progresso_.Mensagem(texto); }))
@@ -378,28 +373,15 @@ void Unificador::EncerraRunAnterior() {
 }
 
 std::optional<Unificador::Usadas> Unificador::ConectaUsadas(Sistema sistema, Resultado& resultado) {
-    const auto conecta = [&](Conexao& conexao, const char* pastaSistema) {
-        if (Conecta(conexao, pastaSistema))
-            return true;
-        resultado.sistemaSemConexao = conexao.Sistema();
-        return false;
-    };
-    Usadas usadas{.zirel = sistema != Sistema::Financeiro, .financeiro = sistema != Sistema::Quenlo};
-    if (sistema == Sistema::Financeiro) {
-        if (!conecta(c_.DB_Financeiro, kPastaFinanceiro))
+    Usadas usadas;
+    for (const char* pastaSistema : PastasUsadas(sistema, pastaExecutavel_())) {
+        Conexao& conexao = c_.ConexaoDaPasta(pastaSistema);
+        if (!Conecta(conexao, pastaSistema)) {
+            resultado.sistemaSemConexao = conexao.Sistema();
             return std::nullopt;
-        // With the client system installed, its clients follow their persons.
-        if (SistemaInstalado(kPastaQuenlo)) {
-            if (!conecta(c_.DB_Zirel, kPastaQuenlo))
-                return std::nullopt;
-            usadas.zirel = true;
         }
-        return usadas;
+        (&conexao == &c_.DB_Zirel ? usadas.zirel : usadas.financeiro) = true;
     }
-    if (!conecta(c_.DB_Zirel, kPastaQuenlo))
-        return std::nullopt;
-    if (sistema == Sistema::Integrado && !conecta(c_.DB_Financeiro, kPastaFinanceiro))
-        return std::nullopt;
     return usadas;
 }
 

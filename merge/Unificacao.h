@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vardelo {
@@ -47,6 +48,11 @@ struct Componentes {
     // The journal of the run whose work is pending: made durable before that work is
     // committed, and told how it ended.
     std::shared_ptr<Diario> diario;
+
+    // The connection of a system folder (kPastaQuenlo or kPastaFinanceiro).
+    Conexao& ConexaoDaPasta(std::string_view pastaSistema) {
+        return pastaSistema == kPastaQuenlo ? DB_Zirel : DB_Financeiro;
+    }
 
     // Commits the pending work of both databases: in two phases when both hold work, so that a
     // refusal on either side leaves both unchanged (then both are rolled back and the failure
@@ -206,7 +212,6 @@ private:
     void UnificaGrupo(Sistema sistema, const std::string& documento, const std::vector<Linha>& linhas,
                       const std::string& proximo, Resultado& resultado);
     bool Conecta(Conexao& conexao, const char* pastaSistema);
-    bool SistemaInstalado(const char* pastaSistema) const;
     bool CriaDiario(Sistema sistema, bool usaZirel, bool usaFinanceiro, Resultado& resultado);
     void LeVinculos();
     // Decides the steps of a duplicate and what the next ones see of it.
