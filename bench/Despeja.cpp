@@ -1,19 +1,16 @@
-// Writes every row of the given tables of one database, each column as text with its exact
-// byte count (blobs by their contents, not their ids), one line per row, rows sorted; so two
-// dumps are equal exactly when the tables hold the same rows.
+// Writes every row of the given tables of one database (tools/Bancos.h LinhasDaTabela: every
+// column as text with its byte count, blobs by their contents), one line per row, rows sorted;
+// so two dumps are equal exactly when the tables hold the same rows.
 // Usage: vardelo-bench-despeja BANCO DIALETO TABELA...
 // The credentials come from ISC_USER and ISC_PASSWORD.
 #include "db/BibliotecaCliente.h"
-#include "db/Comando.h"
 #include "db/Conexao.h"
-#include "db/Valores.h"
+#include "tools/Bancos.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <vector>
 
 using namespace vardelo;
 
@@ -26,26 +23,9 @@ int main(int argc, char** argv) {
         CarregaBibliotecaCliente();
         const auto dialeto = static_cast<unsigned short>(std::atoi(argv[2]));
         Conexao conexao(ConfiguracaoConexao{"DB_Despejo", "", argv[1], dialeto}, Credenciais::DoAmbiente());
-        for (int t = 3; t < argc; ++t) {
-            const std::string tabela = argv[t];
-            Comando comando;
-            conexao.Prepara(comando, "SELECT * FROM " + tabela);
-            comando.Executa(conexao.Transacao());
-            std::vector<std::string> linhas;
-            while (comando.Busca()) {
-                std::string linha = tabela + ":";
-                for (int i = 0; i < comando.Saida().Quantidade(); ++i) {
-                    const ValorColuna v =
-                        LeValor(comando.Saida().Var(i), "", conexao.Banco(), conexao.Transacao());
-                    linha += v.nulo ? " <nulo>"
-                                    : " " + TextoLegivel(v) + "[" + std::to_string(v.bytes.size()) + "]";
-                }
-                linhas.push_back(std::move(linha));
-            }
-            std::sort(linhas.begin(), linhas.end());
-            for (const std::string& l : linhas)
-                std::printf("%s\n", l.c_str());
-        }
+        for (int t = 3; t < argc; ++t)
+            for (const std::string& linha : ferramentas::LinhasDaTabela(conexao, argv[t]))
+                std::printf("%s: %s\n", argv[t], linha.c_str());
         conexao.Rollback();
         return 0;
     } catch (const std::exception& e) {

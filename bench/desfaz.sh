@@ -93,14 +93,7 @@ caso() {
 # their tables, so that it works on them both ways.
 for suite in "$tmp/demo" "$tmp/gerada"; do
     for s in "Zirel Quenlo" "Zirel Financeiro"; do
-        banco=$suite/$s/zireldb/ZIRELDB.FDB
-        tabelas=$(isql-fb -q -user SYSDBA "$banco" <<<"SET HEADING OFF; SELECT TRIM(RDB\$RELATION_NAME) FROM RDB\$RELATIONS WHERE COALESCE(RDB\$SYSTEM_FLAG, 0) = 0;")
-        {
-            for t in $tabelas; do
-                echo "GRANT ALL ON $t TO USER $VARDELO_TESTE_USUARIO;"
-            done
-            echo "COMMIT;"
-        } | isql-fb -q -b -user SYSDBA "$banco"
+        servidor_teste_conceder "$suite/$s/zireldb/ZIRELDB.FDB"
     done
 done
 for modo in embutido loopback; do

@@ -71,14 +71,7 @@ cat "$tmp/gera.txt" >&2
 # The pair is made embedded, owned by SYSDBA; the server's test login gets every right on its
 # tables, the same for every variant.
 for s in "Zirel Quenlo" "Zirel Financeiro"; do
-    banco=$tmp/original/$s/zireldb/ZIRELDB.FDB
-    tabelas=$(isql-fb -q -user SYSDBA "$banco" <<<"SET HEADING OFF; SELECT TRIM(RDB\$RELATION_NAME) FROM RDB\$RELATIONS WHERE COALESCE(RDB\$SYSTEM_FLAG, 0) = 0;")
-    {
-        for t in $tabelas; do
-            echo "GRANT ALL ON $t TO USER $VARDELO_TESTE_USUARIO;"
-        done
-        echo "COMMIT;"
-    } | isql-fb -q -b -user SYSDBA "$banco"
+    servidor_teste_conceder "$tmp/original/$s/zireldb/ZIRELDB.FDB"
 done
 
 campo() { grep -F "$2" "$1" | sed 's/.*: //'; }

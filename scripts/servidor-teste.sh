@@ -8,6 +8,7 @@
 #     source scripts/servidor-teste.sh
 #     servidor_teste_iniciar     # exports the VARDELO_TESTE_* variables below, FIREBIRD_LOCK, FIREBIRD
 #     ...
+#     servidor_teste_conceder F   # the test login gets every right on database file F's tables
 #     servidor_teste_parar
 # or called:
 #     bash scripts/servidor-teste.sh start        # prints the run's folder R
@@ -288,6 +289,20 @@ servidor_teste_iniciar() {
              shift 2; exec "$@"' sh "$raiz/log" "$_vt_pasta_log_motor")
     fi
     echo "servidor-teste: private Firebird on 127.0.0.1/$porta${usuario_servidor:+ as user $usuario_servidor}; folder $raiz"
+}
+
+# Gives the test login every right on the tables of database file $1, opened embedded as SYSDBA:
+# for databases another login made (the demo installation's, a bench pair), so that the tests'
+# login works on them both ways. Needs servidor_teste_iniciar first.
+servidor_teste_conceder() {
+    local banco=$1 tabelas t
+    tabelas=$(isql-fb -q -user SYSDBA "$banco" <<<"SET HEADING OFF; SELECT TRIM(RDB\$RELATION_NAME) FROM RDB\$RELATIONS WHERE COALESCE(RDB\$SYSTEM_FLAG, 0) = 0;")
+    {
+        for t in $tabelas; do
+            echo "GRANT ALL ON $t TO USER $VARDELO_TESTE_USUARIO;"
+        done
+        echo "COMMIT;"
+    } | isql-fb -q -b -user SYSDBA "$banco"
 }
 
 servidor_teste_parar() {

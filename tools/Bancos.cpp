@@ -1,9 +1,12 @@
 #include "tools/Bancos.h"
 
 #include "db/BibliotecaCliente.h"
+#include "db/Comando.h"
 #include "db/Status.h"
 #include "db/Texto.h"
+#include "db/Valores.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -154,6 +157,23 @@ void EscreveIni(const fs::path& arquivo, const std::string& caminhoLocal) {
     fs::create_directories(arquivo.parent_path());
     std::ofstream saida(arquivo, std::ios::binary);
     saida << "[BANCO]\r\nCAMINHOLOCAL=" << ParaAnsi(caminhoLocal) << "\r\n";
+}
+
+std::vector<std::string> LinhasDaTabela(Conexao& conexao, const std::string& tabela) {
+    Comando comando;
+    conexao.Prepara(comando, "SELECT * FROM " + tabela);
+    comando.Executa(conexao.Transacao());
+    std::vector<std::string> linhas;
+    while (comando.Busca()) {
+        std::string linha;
+        for (int i = 0; i < comando.Saida().Quantidade(); ++i) {
+            const ValorColuna v = LeValor(comando.Saida().Var(i), "", conexao.Banco(), conexao.Transacao());
+            linha += v.nulo ? "<nulo>|" : TextoLegivel(v) + "[" + std::to_string(v.bytes.size()) + "]|";
+        }
+        linhas.push_back(std::move(linha));
+    }
+    std::sort(linhas.begin(), linhas.end());
+    return linhas;
 }
 
 } // namespace vardelo::ferramentas

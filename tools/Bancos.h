@@ -39,6 +39,11 @@ void ExecutaEConfirma(Conexao& conexao, const std::string& sql);
 // Runs one statement in the connection's transaction (nothing committed); the rows changed.
 long ExecutaNaConexao(Conexao& conexao, const std::string& sql);
 
+// Every row of a table, each column as text with its byte count (blobs by their contents, not
+// their ids; "<nulo>" for null), sorted: two tables hold the same rows exactly when their lists
+// are equal. Read in the connection's transaction.
+std::vector<std::string> LinhasDaTabela(Conexao& conexao, const std::string& tabela);
+
 // A file's bytes (the SQL files are UTF-8).
 std::string LeArquivo(const std::filesystem::path& caminho);
 // A file of the source tree's tests/sql or demo/ folder.

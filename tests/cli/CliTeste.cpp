@@ -1067,21 +1067,19 @@ TEST(Cli, VerificacaoApontaReferenciasSoltasNovas) {
     Instalacao inst({"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
                      "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000 + OLD.CLI_CODIGO, "
                      "OLD.CLI_CODIGO); END"});
-    const Resultado previa = inst.Roda({"--sistema", "quenlo", "--simular"});
-    EXPECT_EQ(previa.codigo, 1) << previa.erros;
-    EXPECT_NE(previa.saida.find("Referências soltas (antes -> depois): 0 -> 8"), std::string::npos)
-        << previa.saida;
-    EXPECT_NE(previa.saida.find("ATENÇÃO: a unificação deixaria referências soltas novas.\n"),
-              std::string::npos)
-        << previa.saida;
-
-    const Resultado unificacao = inst.Roda({"--sistema", "quenlo"});
-    EXPECT_EQ(unificacao.codigo, 1) << unificacao.erros;
-    EXPECT_NE(unificacao.saida.find("Referências soltas (antes -> depois): 0 -> 8"), std::string::npos)
-        << unificacao.saida;
-    EXPECT_NE(unificacao.saida.find("ATENÇÃO: a unificação deixou referências soltas novas.\n"),
-              std::string::npos)
-        << unificacao.saida;
+    const struct {
+        std::vector<std::string> argumentos;
+        const char* aviso;
+    } execucoes[] = {
+        {{"--sistema", "quenlo", "--simular"}, "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
+        {{"--sistema", "quenlo"}, "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+    };
+    for (const auto& execucao : execucoes) {
+        const Resultado r = inst.Roda(execucao.argumentos);
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(r.saida.find("Referências soltas (antes -> depois): 0 -> 8"), std::string::npos) << r.saida;
+        EXPECT_NE(r.saida.find(execucao.aviso), std::string::npos) << r.saida;
+    }
 }
 
 // Merge then undo with the databases on a server: the deleted rows come back with their blobs,

@@ -3,6 +3,7 @@
 #include "merge/Desfazimento.h"
 #include "merge/DiarioSqlite.h"
 #include "tests/unificacao/Instalacao.h"
+#include "tools/Bancos.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,7 @@ using teste::BancoTeste;
 std::vector<std::string> Despeja(const std::string& banco, unsigned short dialeto,
                                  const std::string& tabela) {
     Conexao conexao(ConfiguracaoConexao{"DB_Despejo", "", banco, dialeto}, teste::CredenciaisEmbutidas());
-    Comando comando;
-    conexao.Prepara(comando, "SELECT * FROM " + tabela);
-    comando.Executa(conexao.Transacao());
-    std::vector<std::string> linhas;
-    while (comando.Busca()) {
-        std::string linha;
-        for (int i = 0; i < comando.Saida().Quantidade(); ++i) {
-            const ValorColuna v = LeValor(comando.Saida().Var(i), "", conexao.Banco(), conexao.Transacao());
-            linha += v.nulo ? "<nulo>|" : TextoLegivel(v) + "[" + std::to_string(v.bytes.size()) + "]|";
-        }
-        linhas.push_back(linha);
-    }
-    std::sort(linhas.begin(), linhas.end());
+    std::vector<std::string> linhas = ferramentas::LinhasDaTabela(conexao, tabela);
     conexao.Rollback();
     return linhas;
 }
