@@ -1,32 +1,15 @@
 #include "app/Aplicacao.h"
 
-#include "merge/Mensagens.h"
-
-#include <algorithm>
+#include "janela/Textos.h"
 
 QString TituloAplicacao(const QString& caminhoExecutavel) {
-    const qsizetype barra =
-        std::max(caminhoExecutavel.lastIndexOf(u'/'), caminhoExecutavel.lastIndexOf(u'\\'));
-    QString nome = caminhoExecutavel.mid(barra + 1);
-    const qsizetype ponto = nome.indexOf(u'.');
-    if (ponto >= 0) {
-        nome.truncate(ponto);
-    }
-    if (nome.isEmpty()) {
-        return nome;
-    }
-    return nome.left(1) + nome.mid(1).toLower();
+    return QString::fromStdString(vardelo::janela::TituloAplicacao(caminhoExecutavel.toStdString()));
 }
 
 QString TextoCaixaErro(const QString& mensagem) {
-    return QString::fromStdString(vardelo::ComPontoFinal(mensagem.toStdString()));
+    return QString::fromStdString(vardelo::janela::TextoCaixaErro(mensagem.toStdString()));
 }
 
 QString PastaDoExecutavel(const QString& caminho) {
-#ifdef _WIN32
-    const qsizetype fim = std::max(caminho.lastIndexOf(u'\\'), caminho.lastIndexOf(u':'));
-#else
-    const qsizetype fim = caminho.lastIndexOf(u'/');
-#endif
-    return caminho.left(fim + 1);
+    return QString::fromStdString(vardelo::janela::PastaDoExecutavel(caminho.toStdString()));
 }

@@ -1,3 +1,4 @@
+// The window's text rules (janela/Textos.h) for Qt strings.
 #pragma once
 
 #include <QString>

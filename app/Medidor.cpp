@@ -3,41 +3,19 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
-#include <algorithm>
-#include <cstdint>
 
 Medidor::Medidor(QWidget* pai) : QWidget(pai) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-int Medidor::Percentual() const {
-    if (MaxValue <= 0) {
-        return 0;
-    }
-    return static_cast<int>(static_cast<std::int64_t>(Progress) * 100 / MaxValue);
-}
-
 void Medidor::DefineMaximo(int n) {
-    n = std::max(n, 0);
-    if (Progress > n) {
-        Progress = n;
-    }
-    if (n != MaxValue) {
-        MaxValue = n;
+    if (estado_.DefineMaximo(n))
         repaint();
-    }
 }
 
 void Medidor::DefinePosicao(int v) {
-    v = std::clamp(v, MinValue, MaxValue);
-    if (v == Progress) {
-        return;
-    }
-    const int anterior = Percentual();
-    Progress = v;
-    if (Percentual() != anterior) {
+    if (estado_.DefinePosicao(v))
         repaint();
-    }
 }
 
 QSize Medidor::sizeHint() const {
@@ -51,27 +29,24 @@ QImage Medidor::Compoe(QSize tamanho) const {
     if (interno.isEmpty()) {
         return imagem;
     }
-    const int w = interno.width();
-    const int h = interno.height();
     const int p = Percentual();
-
-    QPainter pintor(&imagem);
-    pintor.fillRect(interno, Qt::white);
-
-    // Right edge of the done part, counted from the gauge's left edge.
-    const int direita = static_cast<int>(static_cast<std::int64_t>(p) * (w + 1) / 100);
-    if (direita > interno.left()) {
-        pintor.fillRect(QRect(interno.left(), interno.top(), direita - interno.left(), h), Qt::black);
-    }
-
-    // The text goes into a mask first, then inverts what lies under it.
-    const QString texto = QString::asprintf("%d%%", p);
     QFont fonte = font();
     fonte.setStyleStrategy(QFont::NoAntialias);
     const QFontMetrics medidas(fonte);
-    const int esquerda = (w + 1 - medidas.horizontalAdvance(texto)) / 2;
-    const int topo = (h + 1 - medidas.height()) / 2;
+    const QString texto = QString::fromStdString(vardelo::janela::TextoMedidor(p));
+    const vardelo::janela::DesenhoMedidor d = vardelo::janela::Desenha(
+        p, tamanho.width(), tamanho.height(), medidas.horizontalAdvance(texto), medidas.height());
 
+    QPainter pintor(&imagem);
+    pintor.fillRect(interno, Qt::white);
+    if (d.direitaFeita > interno.left())
+        pintor.fillRect(
+            QRect(interno.left(), interno.top(), d.direitaFeita - interno.left(), interno.height()),
+            Qt::black);
+    const int esquerda = d.textoEsquerda;
+    const int topo = d.textoTopo;
+
+    // The text goes into a mask first, then inverts what lies under it.
     QImage mascara(tamanho, QImage::Format_ARGB32_Premultiplied);
     mascara.fill(Qt::transparent);
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "janela/EstadoMedidor.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -18,9 +20,9 @@ public:
     void DefineMaximo(int n);
     void DefinePosicao(int v);
 
-    int Posicao() const { return Progress; }
-    int Maximo() const { return MaxValue; }
-    int Percentual() const;
+    int Posicao() const { return estado_.Posicao(); }
+    int Maximo() const { return estado_.Maximo(); }
+    int Percentual() const { return estado_.Percentual(); }
 
     // How many times the widget was painted; lets tests see when it redraws.
     int Redesenhos() const { return ContaRedesenhos; }
@@ -34,8 +36,6 @@ protected:
     void paintEvent(QPaintEvent* evento) override;
 
 private:
-    const int MinValue = 0;
-    int MaxValue = 100;
-    int Progress = 0;
+    vardelo::janela::EstadoMedidor estado_;
     int ContaRedesenhos = 0;
 };

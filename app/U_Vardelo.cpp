@@ -3,14 +3,11 @@
 #include "app/Aplicacao.h"
 #include "app/Caixas.h"
 #include "app/Sinais.h"
-#include "db/Erros.h"
-#include "db/Parametros.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -19,9 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
-#include <cstdio>
-#include <exception>
-#include <filesystem>
 
 namespace {
 
@@ -62,49 +56,16 @@ private:
     std::function<void(int)> aoMover_;
 };
 
-// The message of the innermost failure when it has one, else the failure's own.
-std::string MensagemMaisInterna(const std::exception& erro) {
-    try {
-        std::rethrow_if_nested(erro);
-    } catch (const std::exception& interno) {
-        std::string mensagem = MensagemMaisInterna(interno);
-        if (!mensagem.empty()) {
-            return mensagem;
-        }
-    } catch (...) {
-    }
-    return erro.what();
-}
-
-std::filesystem::path ParaCaminho(const QString& texto) {
-#ifdef _WIN32
-    return std::filesystem::path(texto.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(texto).toStdString());
-#endif
-}
-
 } // namespace
-
-QString PastaSemSeparador(const QString& pasta) {
-    if (pasta.endsWith(u'/') || pasta.endsWith(u'\\')) {
-        return pasta.chopped(1);
-    }
-    return pasta;
-}
 
 TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::WindowStaysOnTopHint), caminhoExecutavel_(std::move(caminhoExecutavel)),
-      pastaSuite_(std::move(pastaSuite)), componentes_(vardelo::Credenciais::DoAmbiente()),
-      unificador_(componentes_, *this,
-                  [this] { return ParaCaminho(PastaDoExecutavel(caminhoExecutavel_)); }) {
+      comportamento_(std::make_unique<vardelo::janela::Comportamento>(
+          *this, caminhoExecutavel_.toStdString(), pastaSuite.toStdString(),
+          qEnvironmentVariableIsSet("ISC_PASSWORD"), [] { SinaisDeFecho::Reinstala(); })) {
     setObjectName("FrmUnifica");
-    senhaInformada_ = qEnvironmentVariableIsSet("ISC_PASSWORD");
-    for (vardelo::Conexao* conexao : {&componentes_.DB_Zirel, &componentes_.DB_Financeiro})
-        conexao->DefineGanchosAnexacao([this](vardelo::Conexao& c) { AntesDeAnexar(c); },
-                                       [] { SinaisDeFecho::Reinstala(); });
     connect(&SinaisDeFecho::Instancia(), &SinaisDeFecho::FechamentoPedido, this, &TFrmUnifica::FechaPorSinal);
-    setWindowTitle(QString::fromUtf8("Unifica Clientes Duplicados"));
+    setWindowTitle(QString::fromUtf8(vardelo::janela::kTituloJanela));
     resize(525, 194);
 
     // Tahoma with a character height of 11 pixels; fontconfig or the system picks the
@@ -123,12 +84,11 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
     vermelho.setColor(QPalette::WindowText, QColor(255, 0, 0));
     Label1->setPalette(vermelho);
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setText(QString::fromUtf8("Atenção: Este aplicativo deve ser executado dentro da pasta ") +
-                    PastaSemSeparador(pastaSuite_) + QString::fromUtf8(" da maquina do QZ"));
+    Label1->setText(QString::fromStdString(comportamento_->Aviso()));
     Label1->move(8, 8);
     Label1->adjustSize();
 
-    RGSistemas = new QGroupBox(QString::fromUtf8("Sistemas Instalados: "), this);
+    RGSistemas = new QGroupBox(QString::fromUtf8(vardelo::janela::kTituloGrupo), this);
     RGSistemas->setObjectName("RGSistemas");
     RGSistemas->setGeometry(28, 40, 185, 86);
     // The classic radio group: a one-pixel frame with the caption written over its top line.
@@ -142,14 +102,13 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
         if (marcado)
             AtualizaParadaTab();
     });
-    const char* textos[] = {"Zirel Quenlo", "Zirel Financeiro", "Ambos (Integrados)"};
     // One column: the items share the height below the caption evenly.
     const int alturaTexto = QFontMetrics(fonte).height();
     const int livre = RGSistemas->height() - alturaTexto - 5;
     const int alturaItem = livre / 3;
     const int topo = alturaTexto + 1 + (livre % 3) / 2;
     for (int i = 0; i < 3; ++i) {
-        auto* item = new ItemRadio(QString::fromUtf8(textos[i]), RGSistemas,
+        auto* item = new ItemRadio(QString::fromUtf8(vardelo::janela::kItens[i]), RGSistemas,
                                    [this](int passo) { MoveEscolha(passo); });
         item->setObjectName(QStringLiteral("RGSistemasItem%1").arg(i));
         item->setGeometry(8, topo + i * alturaItem, RGSistemas->width() - 10, alturaItem);
@@ -157,11 +116,11 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
         itens_->addButton(item, i);
         botoesItens_[static_cast<size_t>(i)] = item;
     }
-    DefineItemIndex(2);
+    DefineItemIndex(vardelo::janela::kItemInicial);
 
     SBProcessa = new BotaoRapido(this);
     SBProcessa->setObjectName("SBProcessa");
-    SBProcessa->setText(QString::fromUtf8("Unificar Clientes duplicados"));
+    SBProcessa->setText(QString::fromUtf8(vardelo::janela::kTextoBotao));
     SBProcessa->setIcon(QIcon(QStringLiteral(":/glifo.png")));
     SBProcessa->setIconSize(QSize(32, 32)); // drawn left of the caption, the two centred together
     SBProcessa->setAutoDefault(false);
@@ -169,7 +128,7 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
     SBProcessa->setFocusPolicy(Qt::NoFocus);
     SBProcessa->setCursor(Qt::PointingHandCursor);
     SBProcessa->setGeometry(220, 45, 273, 81);
-    connect(SBProcessa, &QPushButton::clicked, this, [this] { Clique(); });
+    connect(SBProcessa, &QPushButton::clicked, this, [this] { comportamento_->Clique(ItemIndex()); });
 
     LStatus = new QLabel(this);
     LStatus->setObjectName("LStatus");
@@ -183,7 +142,10 @@ TFrmUnifica::TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget*
     progress->DefinePosicao(0);
 }
 
-TFrmUnifica::~TFrmUnifica() = default;
+// The behaviour (and the connections it owns) goes before the widgets.
+TFrmUnifica::~TFrmUnifica() {
+    comportamento_.reset();
+}
 
 int TFrmUnifica::ItemIndex() const {
     return itens_->checkedId();
@@ -204,8 +166,7 @@ void TFrmUnifica::DefineItemIndex(int indice) {
 }
 
 void TFrmUnifica::AtualizaParadaTab() {
-    const int marcado = ItemIndex();
-    const size_t parada = marcado >= 0 ? static_cast<size_t>(marcado) : 0;
+    const auto parada = static_cast<size_t>(vardelo::janela::Comportamento::ParadaTab(ItemIndex()));
     for (size_t i = 0; i < botoesItens_.size(); ++i)
         botoesItens_[i]->setFocusPolicy(i == parada ? Qt::StrongFocus : Qt::ClickFocus);
     // The items are the only controls that take the focus, so it is always in the group.
@@ -213,13 +174,11 @@ void TFrmUnifica::AtualizaParadaTab() {
 }
 
 void TFrmUnifica::MoveEscolha(int passo) {
-    const int n = static_cast<int>(botoesItens_.size());
     int atual = ItemIndex();
     if (atual < 0)
         atual = static_cast<int>(std::find(botoesItens_.begin(), botoesItens_.end(), focusWidget()) -
-                                 botoesItens_.begin()) %
-                n;
-    DefineItemIndex((atual + passo + n) % n);
+                                 botoesItens_.begin());
+    DefineItemIndex(vardelo::janela::Comportamento::MoveEscolha(atual, passo));
 }
 
 void TFrmUnifica::MostraCentralizada() {
@@ -254,104 +213,54 @@ void TFrmUnifica::ProcessaEventos() {
 }
 
 void TFrmUnifica::Mensagem(const std::string& texto) {
-    MostraCaixa(TipoCaixa::Mensagem, QString::fromStdString(texto));
+    comportamento_->Mensagem(texto);
 }
 
 void TFrmUnifica::SBProcessaClick() {
-    if (PastaDoExecutavel(caminhoExecutavel_) != pastaSuite_) {
-        Mensagem((QString::fromUtf8("É necessário executar este aplicativo dentro da pasta ") +
-                  PastaSemSeparador(pastaSuite_))
-                     .toStdString());
-        throw vardelo::Abortar();
-    }
-    switch (ItemIndex()) {
-    case 0:
-        unificador_.UnificaClientes();
-        break;
-    case 1:
-        unificador_.UnificaPessoas();
-        break;
-    case 2:
-        unificador_.UnificaIntegrado();
-        break;
-    default:
-        break;
-    }
+    comportamento_->Processa(ItemIndex());
 }
 
-void TFrmUnifica::Clique() {
-    if (executando_) {
-        return;
-    }
-    executando_ = true;
-    SBProcessa->setEnabled(false);
-    try {
-        SBProcessaClick();
-    } catch (const vardelo::Abortar&) {
-    } catch (const std::exception& erro) {
-        MostraCaixa(TipoCaixa::Erro, TextoCaixaErro(QString::fromStdString(MensagemMaisInterna(erro))));
-    } catch (...) {
-        MostraCaixa(TipoCaixa::Erro, TextoCaixaErro(QString::fromUtf8("Erro desconhecido")));
-    }
-    SBProcessa->setEnabled(true);
-    executando_ = false;
-    if (fechamentoPedido_) {
-        // The window was closed during the run: now the program ends.
-        close();
-    }
+void TFrmUnifica::HabilitaInicio(bool habilitado) {
+    SBProcessa->setEnabled(habilitado);
+}
+
+void TFrmUnifica::FechaJanela() {
+    close();
 }
 
 void TFrmUnifica::closeEvent(QCloseEvent* evento) {
-    if (executando_) {
-        // The run goes on to its end; the window closes when the click returns.
-        fechamentoPedido_ = true;
+    if (!comportamento_->PedeFechamento()) {
         evento->ignore();
         return;
     }
     QWidget::closeEvent(evento);
 }
 
-void TFrmUnifica::MostraCaixa(TipoCaixa tipo, const QString& texto) {
-    const QString titulo = TituloAplicacao(caminhoExecutavel_);
-    if (fechamentoPorSinal_) {
-        // The program ends on a signal and nobody may be there to press OK: the text goes to
-        // the standard error instead.
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(titulo), qUtf8Printable(texto));
-        return;
-    }
+void TFrmUnifica::MostraCaixa(TipoCaixa tipo, const std::string& titulo, const std::string& texto) {
     if (InterceptaCaixas) {
-        InterceptaCaixas(tipo, titulo, texto);
+        InterceptaCaixas(tipo, QString::fromStdString(titulo), QString::fromStdString(texto));
         return;
     }
-    QString mostrado = texto;
+    QString mostrado = QString::fromStdString(texto);
     mostrado.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Caixa<QMessageBox> caixa(this, tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon,
-                             titulo, mostrado, QMessageBox::Ok);
+                             QString::fromStdString(titulo), mostrado, QMessageBox::Ok);
     caixa.setObjectName(tipo == TipoCaixa::Erro ? "CaixaErro" : "CaixaMensagem");
     caixa.setTextFormat(Qt::PlainText);
     caixa.setDefaultButton(QMessageBox::Ok);
     caixa.exec();
 }
 
-void TFrmUnifica::AntesDeAnexar(vardelo::Conexao& /*conexao*/) {
-    if (senhaInformada_)
-        return;
-    CaixaLogin caixa(this, TituloAplicacao(caminhoExecutavel_),
-                     QString::fromStdString(vardelo::Credenciais::DoAmbiente().usuario));
-    // Refused, the opening fails and the connect step shows its own message.
-    if (fechamentoPorSinal_ || caixa.exec() != QDialog::Accepted)
-        throw vardelo::ErroCliente("Login cancelled");
-    vardelo::Credenciais credenciais;
-    if (!caixa.Usuario().isEmpty())
-        credenciais.usuario = caixa.Usuario().toStdString();
-    credenciais.senha = caixa.TomaSenha().toStdString();
-    componentes_.DB_Zirel.DefineCredenciais(credenciais);
-    componentes_.DB_Financeiro.DefineCredenciais(credenciais);
-    senhaInformada_ = true;
+std::optional<vardelo::janela::Login> TFrmUnifica::PedeLogin(const std::string& titulo,
+                                                             const std::string& usuario) {
+    CaixaLogin caixa(this, QString::fromStdString(titulo), QString::fromStdString(usuario));
+    if (caixa.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return vardelo::janela::Login{caixa.Usuario().toStdString(), caixa.TomaSenha().toStdString()};
 }
 
 void TFrmUnifica::FechaPorSinal() {
-    fechamentoPorSinal_ = true;
+    comportamento_->FechaPorSinal();
     if (auto* caixa = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
         caixa->reject();
     close();

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "app/Medidor.h"
-#include "merge/Progresso.h"
-#include "merge/Unificacao.h"
+#include "janela/Comportamento.h"
 
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QButtonGroup;
@@ -17,11 +17,9 @@ class QLabel;
 class QRadioButton;
 class QPushButton;
 
-namespace vardelo {
-class Conexao;
-}
-
-class TFrmUnifica : public QWidget, public vardelo::Progresso {
+// Draws the window and forwards its events to the behaviour it shares with the Win32 window
+// (vardelo::janela::Comportamento).
+class TFrmUnifica : public QWidget, public vardelo::janela::Vista {
     Q_OBJECT
 
 public:
@@ -31,7 +29,7 @@ public:
     ~TFrmUnifica() override;
 
     // The two kinds of box the window shows.
-    enum class TipoCaixa { Mensagem, Erro };
+    using TipoCaixa = vardelo::janela::TipoCaixa;
     // When set, boxes go here instead of the screen (for tests): kind, caption, text.
     static inline std::function<void(TipoCaixa, const QString&, const QString&)> InterceptaCaixas;
 
@@ -51,6 +49,12 @@ public:
     int Posicao() const override;
     void ProcessaEventos() override;
     void Mensagem(const std::string& texto) override;
+    // vardelo::janela::Vista
+    void MostraCaixa(TipoCaixa tipo, const std::string& titulo, const std::string& texto) override;
+    std::optional<vardelo::janela::Login> PedeLogin(const std::string& titulo,
+                                                    const std::string& usuario) override;
+    void HabilitaInicio(bool habilitado) override;
+    void FechaJanela() override;
 
     // The start button's handler: folder guard, then the run of the system choice.
     // Raises vardelo::Abortar when the guard refuses; every other failure passes through.
@@ -66,30 +70,16 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
-    // What a click of the start button runs: the handler, the error box for what escapes it.
-    void Clique();
-    void MostraCaixa(TipoCaixa tipo, const QString& texto);
     // The system choice as one tab stop: the checked item (the first when none is) takes the
     // focus; the arrow keys move the choice, round from the last item to the first.
     void AtualizaParadaTab();
     void MoveEscolha(int passo);
-    // Before an attach: asks for the login once, when the environment gave no password.
-    void AntesDeAnexar(vardelo::Conexao& conexao);
     // SIGINT, SIGTERM, SIGHUP: a close request; a box waiting for its button is closed first.
     void FechaPorSinal();
 
     QString caminhoExecutavel_;
-    QString pastaSuite_;
     QButtonGroup* itens_ = nullptr;
     std::array<QRadioButton*, 3> botoesItens_{};
-    bool executando_ = false;
-    bool fechamentoPedido_ = false;
-    bool fechamentoPorSinal_ = false;
-    bool senhaInformada_ = false;
 
-    vardelo::Componentes componentes_;
-    vardelo::Unificador unificador_;
+    std::unique_ptr<vardelo::janela::Comportamento> comportamento_;
 };
-
-// The folder without its final separator, as the window's texts name it.
-QString PastaSemSeparador(const QString& pasta);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Checks the layers: db/ includes nothing from merge/, cli/ or app/; merge/ nothing from cli/ or
-# app/; neither includes Qt. A quoted include is resolved as the compiler does: "layer/File.h"
+# Checks the layers: db/ includes nothing from merge/, janela/, cli/, app/ or win32/; merge/ nothing
+# from janela/ or the front ends; janela/ (the windows' shared behaviour) nothing from the front
+# ends; none of the three includes Qt, and janela/ includes no windows.h either.
+# A quoted include is resolved as the compiler does: "layer/File.h"
 # from the project root, a bare "File.h" from the includer's own folder first, else from any
 # layer folder that has it. Prints each crossing and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-camadas=(db merge cli app tools)
-declare -A proibidas=([db]="merge cli app tools" [merge]="cli app tools")
+camadas=(db merge janela cli app win32 tools)
+declare -A proibidas=([db]="merge janela cli app win32 tools" [merge]="janela cli app win32 tools"
+    [janela]="cli app win32 tools")
 
 # The layer folders that hold the file an include names.
 resolve() {
@@ -45,6 +48,9 @@ for camada in "${!proibidas[@]}"; do
             elif [[ $texto =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(Q[A-Za-z]*)[/\>] ]]; then
                 echo "$arquivo:$linha: $camada/ includes Qt (${BASH_REMATCH[1]})"
                 falhas=1
+            elif [[ $camada == janela && ${texto,,} =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(windows|windowsx|commctrl)\.h\> ]]; then
+                echo "$arquivo:$linha: janela/ includes a toolkit (${BASH_REMATCH[1]}.h)"
+                falhas=1
             fi
         done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$arquivo" || true)
     done < <(find "$camada" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
@@ -54,4 +60,4 @@ if [[ $falhas -ne 0 ]]; then
     echo "camadas: layer crossings found" >&2
     exit 1
 fi
-echo "camadas: db/ and merge/ keep to their layers"
+echo "camadas: db/, merge/ and janela/ keep to their layers"
