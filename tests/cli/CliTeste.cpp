@@ -1,6 +1,7 @@
 // vardelo-cli run as a process against real databases: embedded, and through the test server
 // where only a server shows the behaviour.
 #include "tests/apoio/BancoTeste.h"
+#include "tests/cli/Esperado.h"
 #include "tests/cli/Processo.h"
 
 #include <gtest/gtest.h>
@@ -249,12 +250,7 @@ std::map<std::string, long> SomasCsv(const fs::path& arquivo, int& linhas) {
 // The preview's numbers are what the merge then changes, for every system choice, and the
 // preview itself changes nothing.
 TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
-    struct Caso {
-        const char* sistema;
-        int grupos;
-        int duplicatas;
-    } casos[] = {{"quenlo", 6, 8}, {"financeiro", 5, 6}, {"integrado", 6, 8}};
-    for (const Caso& caso : casos) {
+    for (const CasoDemo& caso : kCasosDemo) {
         SCOPED_TRACE(caso.sistema);
         Instalacao inst;
         const Foto antes = inst.Fotografa();
@@ -263,14 +259,9 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
         const Resultado previa =
             inst.Roda({"--sistema", caso.sistema, "--simular", "--relatorio", csvPrevia.string()});
         ASSERT_EQ(previa.codigo, 0) << previa.erros;
-        EXPECT_NE(previa.saida.find("Totais: " + std::to_string(caso.grupos) + " grupos, " +
-                                    std::to_string(caso.duplicatas) + " duplicatas"),
-                  std::string::npos)
-            << previa.saida;
+        EXPECT_NE(previa.saida.find(TotaisDaPrevia(caso)), std::string::npos) << previa.saida;
         // The preview's own closing words, also where the merge's status lines would end.
-        const std::string fim = "Simulação concluída: " + std::to_string(caso.duplicatas) +
-                                " duplicatas em " + std::to_string(caso.grupos) +
-                                " grupos seriam unificadas. Nada foi gravado.\n";
+        const std::string fim = FimDaPrevia(caso);
         EXPECT_NE(previa.saida.find("\n" + fim), std::string::npos) << previa.saida;
         EXPECT_EQ(Linhas(previa.erros).back() + "\n", fim) << previa.erros;
         EXPECT_EQ(previa.erros.find("Processo finalizado"), std::string::npos) << previa.erros;
@@ -280,12 +271,7 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
             inst.Roda({"--sistema", caso.sistema, "--relatorio", csvUnificacao.string()});
         ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
         // The check of dangling references, what the databases now hold, then the final text.
-        EXPECT_EQ(unificacao.saida, "Referências soltas (antes -> depois): 0 -> 0\nGravado nas bases: " +
-                                        std::to_string(caso.duplicatas) +
-                                        " duplicatas unificada(s) por inteiro, em " +
-                                        std::to_string(caso.grupos) +
-                                        " grupos.\nProcesso finalizado com sucesso! - Foram unificados " +
-                                        std::to_string(caso.grupos) + " registros\n");
+        EXPECT_EQ(unificacao.saida, SaidaDaUnificacao(caso));
         EXPECT_NE(unificacao.erros.find("Aguarde, unificando clientes...\n"), std::string::npos);
         const Foto depois = inst.Fotografa();
 
