@@ -3,8 +3,8 @@
 # Linux (cmake --install, CPack DEB): the window must run from the suite folder, so both programs
 # go there (VARDELO_PASTA_SUITE, /opt/Zirel) and ${prefix}/bin gets links to them; the desktop
 # entry names the real path. A man page for vardelo-cli is made from its --help with help2man.
-# Windows (CPack ZIP): vardelo-cli.exe and LEIA-ME.txt; with the window, vardelo.exe as well
-# (its Qt files are added by windeployqt, see docs/windows.md).
+# Windows (CPack ZIP): vardelo-cli.exe, the window vardelo.exe and LEIA-ME.txt (a Qt build of the
+# window, untested, gets its Qt files from windeployqt, see docs/windows.md).
 
 include(GNUInstallDirs)
 
@@ -18,6 +18,8 @@ if(WIN32)
   install(TARGETS vardelo-cli RUNTIME DESTINATION .)
   if(TARGET vardelo)
     install(TARGETS vardelo RUNTIME DESTINATION .)
+  endif()
+  if(TARGET vardelo AND VARDELO_JANELA)
     # Qt's DLLs and plugins beside the window (docs/windows.md).
     find_package(Qt6 REQUIRED COMPONENTS Core)
     find_program(WINDEPLOYQT windeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
