@@ -31,14 +31,17 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUI
 cmake --build build-win -j2
 rm -f build-win/vardelo-*-win64.zip build-win/vardelo-*-setup.exe
 (cd build-win && cpack -G ZIP >/dev/null)
+cmake --build build-win --target instalador
 versao=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)
 zip=build-win/vardelo-$versao-win64.zip
 [[ -f $zip ]] || falha "no $zip"
+instalador=$raiz/build-win/vardelo-$versao-setup.exe
+[[ -f $instalador ]] || falha "no $instalador"
 if [[ ! -f build/CMakeCache.txt ]]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build -j2 --target testes_wine
-etapa "cross build and ZIP"
+cmake --build build -j2 --target testes_wine vardelo-cli vardelo-demo-bancos vardelo-bench-despeja
+etapa "cross build, ZIP and installer"
 
 trabalho=$(mktemp -d /var/tmp/vardelo-ci-win.XXXXXX)
 export WINEPREFIX=$trabalho/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
@@ -57,21 +60,23 @@ unset DISPLAY
 # The prefix is made by the first start (about 15 s); a persistent wineserver then makes each
 # later start take a fraction of a second instead of seconds.
 "$wine" cmd /c exit 0 >/dev/null 2>&1 || true
-"$wineserver" -p
+"$wineserver" -p >/dev/null 2>&1 </dev/null
 etapa "wine prefix"
 
 unzip -q "$zip" -d "$trabalho"
 exe=$trabalho/vardelo-$versao-win64/vardelo-cli.exe
-[[ -f $exe && -f $trabalho/vardelo-$versao-win64/LEIA-ME.txt ]] || falha "the ZIP lacks vardelo-cli.exe or LEIA-ME.txt"
+janela=$trabalho/vardelo-$versao-win64/vardelo.exe
+[[ -f $exe && -f $janela && -f $trabalho/vardelo-$versao-win64/LEIA-ME.txt ]] ||
+    falha "the ZIP lacks vardelo-cli.exe, vardelo.exe or LEIA-ME.txt"
 
 # Only Windows' own DLLs: nothing of MinGW's runtime.
-for programa in "$exe"; do
+for programa in "$exe" "$janela"; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$programa" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
     ci "$(basename "$programa") imports: $dlls"
     for dll in $dlls; do
         case $dll in
-        kernel32.dll | msvcrt.dll | user32.dll | gdi32.dll | comctl32.dll | advapi32.dll | shell32.dll | \
-            ws2_32.dll | api-ms-win-*) ;;
+        kernel32.dll | msvcrt.dll | user32.dll | gdi32.dll | comctl32.dll | msimg32.dll | advapi32.dll | \
+            shell32.dll | ws2_32.dll | api-ms-win-*) ;;
         *) falha "$(basename "$programa") needs $dll" ;;
         esac
     done
@@ -100,7 +105,7 @@ etapa "imports, --version, --help, no client library"
 # The programs beside the stand-in client library, against the private test server.
 programas=$trabalho/programas
 mkdir -p "$programas"
-cp "$exe" "$programas/"
+cp "$exe" "$janela" "$programas/"
 bash tests/wine/gds32/constroi.sh "$programas"
 source scripts/servidor-teste.sh
 servidor_teste_iniciar
@@ -108,3 +113,9 @@ servidor_iniciado=1
 (cd build && VARDELO_WINE_CLI=$programas/vardelo-cli.exe "${VARDELO_TESTE_PREFIXO[@]}" tests/wine/testes_wine) ||
     falha "vardelo-cli.exe under wine against the test server"
 etapa "vardelo-cli.exe against the test server"
+
+# The window under Xvfb and openbox, then the installer; screenshots kept in build-win/telas
+# (scripts: VARDELO_TELAS=docs to refresh the committed ones).
+VARDELO_WINE_PROGRAMAS=$programas VARDELO_BUILD=$raiz/build VARDELO_TELAS=${VARDELO_TELAS:-$raiz/build-win/telas} \
+    VARDELO_WINE_INSTALADOR=$instalador bash tests/wine/janela.sh || falha "the window under wine"
+etapa "the window and the installer under wine"

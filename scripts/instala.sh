@@ -28,8 +28,10 @@ if [[ "${1:-}" == --ci ]]; then
     pacotes+=(
         # Debian package checks and a fresh Debian 12 to install it in
         lintian debootstrap
-        # Windows terminal front end: cross compiler (POSIX threads, for std::thread) and wine
-        g++-mingw-w64-x86-64-posix wine64 unzip
+        # The Windows programs: cross compiler (POSIX threads, for std::thread), wine, the stand-in
+        # client library for the tests under wine (winegcc), the installer (makensis), and for
+        # driving the window: xmodmap (x11-xserver-utils) and the clipboard (xclip)
+        g++-mingw-w64-x86-64-posix wine64 unzip wine64-tools libwine-dev nsis x11-xserver-utils xclip
         # SQLite for the cross build, made from Debian's source (scripts/sqlite-mingw.sh)
         tcl
         # ss, to see which programs connect to the system server during the tests

@@ -272,12 +272,13 @@ void TFrmUnifica::MostraCentralizada() {
 }
 
 void TFrmUnifica::DefineStatus(const std::string& texto) {
-    // The label takes its text's width; the new text shows at the next event pump.
+    // The label takes its text's width, then the text (set first, the part beyond the old width
+    // would be painted over); it shows at the next event pump.
     const std::wstring largo = Largo(texto);
-    SetWindowTextW(LStatus_, largo.c_str());
     const SIZE tamanho = TamanhoDoTexto(LStatus_, fonte_.get(), largo);
     SetWindowPos(LStatus_, nullptr, 0, 0, tamanho.cx, std::max<LONG>(tamanho.cy, Escala(13)),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowTextW(LStatus_, largo.c_str());
 }
 
 void TFrmUnifica::ProcessaEventos() {

@@ -62,7 +62,8 @@ public:
         OpcoesBanco z = EsquemaZirel(), f = EsquemaFinanceiro();
         z.scripts = {ArquivoDemo("sementes-zirel.sql")};
         f.scripts = {ArquivoDemo("sementes-financeiro.sql")};
-        zirel = std::make_unique<BancoTeste>(servidor.Nome(pastaServidor_ / "zirel.fdb"), z, servidor.credenciais);
+        zirel = std::make_unique<BancoTeste>(servidor.Nome(pastaServidor_ / "zirel.fdb"), z,
+                                             servidor.credenciais);
         financeiro = std::make_unique<BancoTeste>(servidor.Nome(pastaServidor_ / "financeiro.fdb"), f,
                                                   servidor.credenciais);
         EscreveIni(pasta / "Zirel Quenlo" / "BaseZirel.ini", zirel->Nome());
@@ -71,7 +72,8 @@ public:
 
     // vardelo-cli.exe under wine on this suite folder, the server's login in ISC_USER/ISC_PASSWORD
     // unless `ambiente` says otherwise; the password never shows in what it prints.
-    Resultado Roda(std::vector<std::string> argumentos, std::map<std::string, std::optional<std::string>> ambiente = {}) {
+    Resultado Roda(std::vector<std::string> argumentos,
+                   std::map<std::string, std::optional<std::string>> ambiente = {}) {
         zirel->Desconecta();
         financeiro->Desconecta();
         argumentos.insert(argumentos.begin(), std::getenv("VARDELO_WINE_CLI"));
@@ -82,7 +84,8 @@ public:
         Resultado r = ExecutaProcesso(kWine, argumentos, ambiente);
         r.saida = SemRetornos(r.saida);
         r.erros = SemRetornos(r.erros);
-        EXPECT_EQ((r.saida + r.erros).find(servidor_.credenciais.senha), std::string::npos) << "password shown";
+        EXPECT_EQ((r.saida + r.erros).find(servidor_.credenciais.senha), std::string::npos)
+            << "password shown";
         return r;
     }
 
@@ -148,8 +151,9 @@ TEST_F(CliWine, PreviaUnificacaoEDesfazer) {
         EXPECT_EQ(unificacao.saida, SaidaDaUnificacao(caso));
         const Foto depois = inst.Fotografa();
         EXPECT_NE(depois, antes);
-        const long excluidos = static_cast<long>(antes.at("TB_Clientes").size() + antes.at("TB_Pessoas").size()) -
-                               static_cast<long>(depois.at("TB_Clientes").size() + depois.at("TB_Pessoas").size());
+        const long excluidos =
+            static_cast<long>(antes.at("TB_Clientes").size() + antes.at("TB_Pessoas").size()) -
+            static_cast<long>(depois.at("TB_Clientes").size() + depois.at("TB_Pessoas").size());
         EXPECT_GE(excluidos, caso.duplicatas);
 
         const std::string diario = ParaLinux(DiarioDe(unificacao));
