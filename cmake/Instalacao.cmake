@@ -33,6 +33,18 @@ if(WIN32)
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/pacote/LEIA-ME.txt ${PROJECT_BINARY_DIR}/LEIA-ME.txt NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/LEIA-ME.txt DESTINATION .)
+  # The installer (pacote/vardelo.nsi), with makensis: vardelo-<version>-setup.exe.
+  find_program(MAKENSIS makensis)
+  if(MAKENSIS AND TARGET vardelo)
+    add_custom_target(instalador
+      COMMAND ${MAKENSIS} -V2 -DVERSAO=${PROJECT_VERSION} -DJANELA=$<TARGET_FILE:vardelo>
+              -DCLI=$<TARGET_FILE:vardelo-cli> -DLEIAME=${PROJECT_BINARY_DIR}/LEIA-ME.txt
+              -DICONE=${PROJECT_SOURCE_DIR}/app/recursos/vardelo.ico
+              -DSAIDA=${PROJECT_BINARY_DIR}/vardelo-${PROJECT_VERSION}-setup.exe ${PROJECT_SOURCE_DIR}/pacote/vardelo.nsi
+      DEPENDS vardelo vardelo-cli
+      COMMENT "Installer vardelo-${PROJECT_VERSION}-setup.exe (makensis)"
+      VERBATIM)
+  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME vardelo-${PROJECT_VERSION}-win64)
   include(CPack)
