@@ -30,8 +30,8 @@ std::string ComEscala(int64_t valor, short escala) {
     const auto casas = static_cast<size_t>(-escala);
     if (digitos.size() <= casas)
         digitos.insert(0, casas + 1 - digitos.size(), '0');
-    digitos.insert(digitos.size() - casas, ".");
-    return (negativo ? "-" : "") + digitos;
+    const size_t inteiros = digitos.size() - casas;
+    return (negativo ? "-" : "") + digitos.substr(0, inteiros) + "." + digitos.substr(inteiros);
 }
 
 // Days since 1858-11-17 (the engine's date) to a civil date.
