@@ -59,8 +59,9 @@ trap encerra EXIT
 unset DISPLAY
 # The prefix is made by the first start (about 15 s); a persistent wineserver then makes each
 # later start take a fraction of a second instead of seconds.
-"$wine" cmd /c exit 0 >/dev/null 2>&1 || true
+mkdir -p "$WINEPREFIX"
 "$wineserver" -p >/dev/null 2>&1 </dev/null
+"$wine" cmd /c exit 0 >/dev/null 2>&1 || true
 etapa "wine prefix"
 
 unzip -q "$zip" -d "$trabalho"

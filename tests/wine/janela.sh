@@ -286,6 +286,18 @@ teste "144 DPI"
 # programs run from there; the uninstaller leaves nothing of them.
 if [[ -n ${VARDELO_WINE_INSTALADOR:-} ]]; then
     rm -rf "$suite"
+    # Started by hand on this machine, without a Firebird client: it says so first.
+    abre "$VARDELO_WINE_INSTALADOR"
+    if espera 60 bash -c "grep -aq MSGBOX_OnInit '$trabalho/wine.log'"; then
+        [[ "$(ultima_caixa)" == "O Vardelo precisa do cliente do Firebird 3 (64 bits), e nem gds32.dll nem fbclient.dll"* ]] ||
+            falha "installer without a client library: '$(ultima_caixa)'"
+        sleep 0.5
+        foto "$telas/win32-instalador-sem-cliente.png"
+    else
+        falha "the installer did not say that the Firebird client is missing"
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
     chave='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vardelo'
     atalho="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vardelo/Vardelo.lnk"
     "$wine" "$VARDELO_WINE_INSTALADOR" /S >/dev/null 2>&1 || falha "the installer ended with status $?"
