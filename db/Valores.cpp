@@ -31,7 +31,9 @@ std::string ComEscala(int64_t valor, short escala) {
     if (digitos.size() <= casas)
         digitos.insert(0, casas + 1 - digitos.size(), '0');
     const size_t inteiros = digitos.size() - casas;
-    return (negativo ? "-" : "") + digitos.substr(0, inteiros) + "." + digitos.substr(inteiros);
+    std::string texto(negativo ? "-" : "");
+    texto.append(digitos, 0, inteiros).append(1, '.').append(digitos, inteiros, std::string::npos);
+    return texto;
 }
 
 // Days since 1858-11-17 (the engine's date) to a civil date.
