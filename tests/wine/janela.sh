@@ -226,9 +226,20 @@ if espera_principal; then
 fi
 referencia=$trabalho/referencia
 copia referencia "$referencia"
+inicio=$(date +%s%N)
 "$VARDELO_BUILD/cli/vardelo-cli" --pasta "$referencia" >/dev/null 2>&1 || falha "the Linux merge of the copy"
+teste "the same merge by the Linux vardelo-cli: $((($(date +%s%N) - inicio) / 1000000)) ms"
+# And by vardelo-cli.exe under wine, for the time beside it.
+pela_cli=$trabalho/pela-cli
+copia pela-cli "$pela_cli"
+inicio=$(date +%s%N)
+WINEDEBUG=-all "$wine" "$programas/vardelo-cli.exe" --pasta "$pela_cli" >/dev/null 2>&1 ||
+    falha "vardelo-cli.exe's merge of the copy"
+teste "the same merge by vardelo-cli.exe under wine: $((($(date +%s%N) - inicio) / 1000000)) ms"
 despeja janela >"$trabalho/janela.txt"
 despeja referencia >"$trabalho/referencia.txt"
+despeja pela-cli >"$trabalho/pela-cli.txt"
+cmp -s "$trabalho/pela-cli.txt" "$trabalho/referencia.txt" || falha "vardelo-cli.exe's merge differs from vardelo-cli's"
 cmp -s "$trabalho/antes.txt" "$trabalho/janela.txt" && falha "the window's merge changed nothing"
 cmp -s "$trabalho/janela.txt" "$trabalho/referencia.txt" ||
     falha "the window's merge differs from vardelo-cli's: $(diff "$trabalho/janela.txt" "$trabalho/referencia.txt" | head -5)"
