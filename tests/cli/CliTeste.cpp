@@ -57,6 +57,15 @@ const std::string kTabelaVisitas =
     "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER,"
     " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))";
 
+// The same visits through a key of two columns: no single code column refers to the client, so
+// the run does not find it and its deletion is refused.
+const std::vector<std::string> kVisitasPorDuasColunas{
+    "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_DOCUMENTO UNIQUE (CLI_CODIGO, CLI_CGCCPF)",
+    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, DOCUMENTO VARCHAR(18),"
+    " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE, DOCUMENTO) REFERENCES TB_Clientes (CLI_CODIGO, "
+    "CLI_CGCCPF))",
+    "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE, DOCUMENTO) VALUES (1, 17, '12345678000195')"};
+
 // Table name -> key -> code column, as committed.
 using Foto = std::map<std::string, std::map<std::string, std::string>>;
 
@@ -516,7 +525,7 @@ TEST(Cli, RecusaNoLoteComoPorComando) {
     Foto fotoRef;
     for (const Motor& motor : kMotores) {
         SCOPED_TRACE(motor.nome);
-        Instalacao inst({kTabelaVisitas, "INSERT INTO TB_Visitas (VIS_CODIGO, CLI_CODIGO) VALUES (1, 17)"});
+        Instalacao inst(kVisitasPorDuasColunas);
         const Resultado r = inst.Roda(Com({"--sem-verificacao"}, motor), {}, motor.ambiente);
         EXPECT_EQ(r.codigo, 1) << r.erros;
         EXPECT_NE(r.erros.find("FK_VISITAS_CLIENTE"), std::string::npos) << r.erros;
@@ -721,12 +730,12 @@ const CasoDeFalha kFalhas[] = {
     {"ChaveEstrangeira",
      false,
      "integrado",
-     {kTabelaVisitas, "INSERT INTO TB_Visitas (VIS_CODIGO, CLI_CODIGO) VALUES (1, 17)"},
+     kVisitasPorDuasColunas,
      [](Instalacao&, Ajuste&) {},
      {"vardelo-cli: a unificação {parou} no documento 12345678000195, ao unificar o cliente 17 (pessoa 5) no "
       "sobrevivente cliente 33 (pessoa 5).\n",
       "  Firebird: violation of FOREIGN KEY constraint \"FK_VISITAS_CLIENTE\" on table \"TB_VISITAS\"\n",
-      "            Problematic key value is (\"CLI_CODIGO\" = 17)\n",
+      "            Problematic key value is (\"CLI_CODIGO\" = 17, \"CLI_CGCCPF\" = '12345678000195')\n",
       "  Causa: a tabela TB_VISITAS (chave FK_VISITAS_CLIENTE) aponta para o cadastro a excluir, e a "
       "unificação "
       "não reponta essa tabela.\n",

@@ -476,7 +476,7 @@ void TesteJanela::duplicataApontadaFicaEUmaCaixaDizPorque() {
              QString("Processo finalizado com sucesso! - Foram unificados 1 registros"));
     QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"), QString("10,12,20"));
     QCOMPARE(inst.Codigos(inst.financeiro, "SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"),
-             QString("100,120,140,200"));
+             QString("100,120,130,140,200"));
 
     std::ofstream(inst.pasta.Caminho() / "Vardelo" / "Referencias.ini")
         << "# ordens de servico\nTB_ORDEMSERVICO.CLI_CODIGO\n";
