@@ -236,6 +236,7 @@ TEST_F(Referencias, PorPadraoProtegeADuplicataApontada) {
             unificador_.DefineLote(lote);
             const Resultado r = unificador_.Unifica(caso.sistema);
             ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+            EXPECT_EQ(unificador_.LotesRefeitos(), 0) << "no delete refused, no batch run again";
             EXPECT_EQ(Clientes(), caso.clientes);
             EXPECT_EQ(Pessoas(), caso.pessoas);
             Intactas(linhas);
@@ -301,6 +302,7 @@ TEST_F(Referencias, RepontaAPedidoEDesfaz) {
             const Resultado r = unificador_.Unifica(Sistema::Integrado);
             fs::remove(ArquivoReferencias(pasta_.Caminho()));
             ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+            EXPECT_EQ(unificador_.LotesRefeitos(), 0) << "the blocks ran the repointing themselves";
             EXPECT_TRUE(r.protegidas.empty());
             EXPECT_EQ(Clientes(), (std::vector<std::string>{"30", "60", "90"}));
             EXPECT_EQ(Pessoas(), (std::vector<std::string>{"300", "600", "900"}));
