@@ -61,7 +61,8 @@ const std::string kTabelaVisitas =
 // the run does not find it and its deletion is refused.
 const std::vector<std::string> kVisitasPorDuasColunas{
     "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_DOCUMENTO UNIQUE (CLI_CODIGO, CLI_CGCCPF)",
-    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, DOCUMENTO VARCHAR(18),"
+    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, DOCUMENTO "
+    "VARCHAR(18),"
     " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE, DOCUMENTO) REFERENCES TB_Clientes (CLI_CODIGO, "
     "CLI_CGCCPF))",
     "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE, DOCUMENTO) VALUES (1, 17, '12345678000195')"};
@@ -1132,25 +1133,36 @@ TEST(Cli, VerificacaoApontaReferenciasSoltasNovas) {
 }
 
 // Clients written during the merge (here by a trigger of the installation) that link to a person
-// the merge deletes are dangling references too: reported in the preview and after the merge,
-// which exits 1.
+// the merge deletes are dangling references too: reported by both checks in the preview and
+// after the merge, which exits 1.
 TEST(Cli, VerificacaoApontaClientesSemPessoaNovos) {
-    Instalacao inst({"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
-                     "IF (OLD.CLI_CODIGOFINANCEIRO IS NOT NULL) THEN INSERT INTO TB_Clientes (CLI_CODIGO, "
-                     "CLI_NOME, CLI_CODIGOFINANCEIRO) VALUES (900000 + OLD.CLI_CODIGO, 'Novo', "
-                     "OLD.CLI_CODIGOFINANCEIRO); END"});
     const struct {
         std::vector<std::string> argumentos;
+        const char* contagem;
         const char* aviso;
     } execucoes[] = {
-        {{"--simular"}, "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
-        {{}, "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+        {{"--simular"},
+         "  TB_CLIENTES.CLI_CODIGOFINANCEIRO: 2\n",
+         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
+        {{"--simular", "--verificacao-completa"},
+         "TB_Clientes.CLI_CODIGOFINANCEIRO sem pessoa: 0 -> 2\n",
+         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
+        {{},
+         "  TB_CLIENTES.CLI_CODIGOFINANCEIRO: 2\n",
+         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+        {{"--verificacao-completa"},
+         "TB_Clientes.CLI_CODIGOFINANCEIRO sem pessoa: 0 -> 2\n",
+         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
     };
     for (const auto& execucao : execucoes) {
+        Instalacao inst(
+            {"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
+             "IF (OLD.CLI_CODIGOFINANCEIRO IS NOT NULL) THEN INSERT INTO TB_Clientes (CLI_CODIGO, "
+             "CLI_NOME, CLI_CODIGOFINANCEIRO) VALUES (900000 + OLD.CLI_CODIGO, 'Novo', "
+             "OLD.CLI_CODIGOFINANCEIRO); END"});
         const Resultado r = inst.Roda(execucao.argumentos);
         EXPECT_EQ(r.codigo, 1) << r.erros;
-        EXPECT_NE(r.saida.find("TB_Clientes.CLI_CODIGOFINANCEIRO sem pessoa: 0 -> 2\n"), std::string::npos)
-            << r.saida;
+        EXPECT_NE(r.saida.find(execucao.contagem), std::string::npos) << r.saida;
         EXPECT_NE(r.saida.find(execucao.aviso), std::string::npos) << r.saida;
     }
 }
