@@ -9,15 +9,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace vardelo {
 
 namespace {
 
-// Codes per execution of the counting statement: its markers; the last code is repeated to
-// fill them.
-constexpr size_t kCodigosPorConta = 128;
+// The counting block's list of codes: 11 characters each (sign included).
+constexpr int kTamanhoLista = 32000;
+constexpr size_t kCodigosPorBloco = kTamanhoLista / 11;
 
 std::string Maiusculas(std::string texto) {
     for (char& c : texto)
@@ -59,6 +61,13 @@ const std::vector<std::string> kColuna{
     "  AND f.RDB$COMPUTED_BLR IS NULL THEN 'S' ELSE 'N' END AS VARCHAR(1)) AS INTEIRA",
     "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE",
     "WHERE rf.RDB$RELATION_NAME = :tabela AND rf.RDB$FIELD_NAME = :coluna"};
+
+// An active index whose first column is the column.
+const std::vector<std::string> kIndice{
+    "SELECT CAST(TRIM(i.RDB$INDEX_NAME) AS VARCHAR(93)) AS INDICE FROM RDB$INDICES i",
+    "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME",
+    "WHERE i.RDB$RELATION_NAME = :tabela AND s.RDB$FIELD_NAME = :coluna",
+    "  AND s.RDB$FIELD_POSITION = 0 AND COALESCE(i.RDB$INDEX_INACTIVE, 0) = 0"};
 
 // The rows of a catalog query as texts, one vector per row in the order of `colunas`.
 std::vector<std::vector<std::string>> Le(Conexao& conexao, const char* nome,
@@ -178,32 +187,61 @@ std::map<int32_t, long> ContaPorCodigo(Conexao& conexao, const std::string& tabe
     return contagens;
 }
 
+bool TemIndice(Conexao& conexao, const std::string& tabela, const std::string& coluna) {
+    return !Le(conexao, "Q_IndiceReferencia", kIndice, {{"tabela", tabela}, {"coluna", coluna}}, {"INDICE"})
+                .empty();
+}
+
 long ContaApontando(Conexao& conexao, const std::string& tabela, const std::string& coluna,
-                    const std::vector<int32_t>& codigos) {
+                    std::vector<int32_t> codigos) {
+    std::sort(codigos.begin(), codigos.end());
+    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
     if (codigos.empty())
         return 0;
-    std::string marcas;
-    for (size_t i = 0; i < kCodigosPorConta; ++i)
-        marcas += i ? ", ?" : "?";
-    const std::string sql = "SELECT CAST(COUNT(*) AS INTEGER) FROM " +
-                            Identificador(tabela, conexao.Dialeto()) + " WHERE " +
-                            Identificador(coluna, conexao.Dialeto()) + " IN (" + marcas + ")";
+    if (!TemIndice(conexao, tabela, coluna)) {
+        // Without an index every execution would read the whole table: it is read once.
+        const std::map<int32_t, long> porCodigo = ContaPorCodigo(conexao, tabela, coluna);
+        const std::set<int32_t> procurados(codigos.begin(), codigos.end());
+        long total = 0;
+        for (const int32_t codigo : procurados)
+            if (const auto it = porCodigo.find(codigo); it != porCodigo.end())
+                total += it->second;
+        return total;
+    }
+    // One block walks a list of codes and counts each through the index: one statement and one
+    // round trip per kCodigosPorBloco codes, whatever the optimizer would make of a long IN list.
+    const std::string c = Identificador(coluna, conexao.Dialeto());
+    const std::string sql =
+        "EXECUTE BLOCK (lista VARCHAR(" + std::to_string(kTamanhoLista) +
+        ") CHARACTER SET NONE = ?)\nRETURNS (total INTEGER)\nAS\n"
+        "  DECLARE i INTEGER = 1;\n  DECLARE codigo INTEGER;\n  DECLARE n INTEGER;\nBEGIN\n"
+        "  total = 0;\n  WHILE (i < CHAR_LENGTH(lista)) DO\n  BEGIN\n"
+        "    codigo = CAST(SUBSTRING(lista FROM i FOR 11) AS INTEGER);\n"
+        "    SELECT COUNT(*) FROM " +
+        Identificador(tabela, conexao.Dialeto()) + " WHERE " + c +
+        " = :codigo INTO :n;\n"
+        "    total = total + n;\n    i = i + 11;\n  END\n  SUSPEND;\nEND";
     Comando comando;
     conexao.Prepara(comando, sql);
     comando.DescreveEntrada();
+    XSQLVAR& v = comando.Entrada().Var(0);
+    if (comando.Entrada().Quantidade() != 1 || (v.sqltype & ~1) != SQL_VARYING || v.sqllen < kTamanhoLista)
+        throw ErroCliente("The counting block's parameter is not the one it declares");
     long total = 0;
-    for (size_t inicio = 0; inicio < codigos.size(); inicio += kCodigosPorConta) {
-        std::vector<int32_t> valores(kCodigosPorConta,
-                                     codigos[std::min(inicio + kCodigosPorConta, codigos.size()) - 1]);
-        std::copy(codigos.begin() + static_cast<std::ptrdiff_t>(inicio),
-                  codigos.begin() +
-                      static_cast<std::ptrdiff_t>(std::min(inicio + kCodigosPorConta, codigos.size())),
-                  valores.begin());
-        comando.Entrada().DefineInteiros(valores);
-        comando.Executa(conexao.Transacao());
-        if (comando.Busca())
-            total += InteiroDe(comando.Saida().Var(0));
-        comando.FechaCursor();
+    for (size_t inicio = 0; inicio < codigos.size(); inicio += kCodigosPorBloco) {
+        std::string lista;
+        for (size_t k = inicio; k < std::min(inicio + kCodigosPorBloco, codigos.size()); ++k) {
+            char item[12];
+            std::snprintf(item, sizeof item, "%011d", codigos[k]);
+            lista += item;
+        }
+        const auto tamanho = static_cast<short>(lista.size());
+        std::memcpy(v.sqldata, &tamanho, sizeof tamanho);
+        std::memcpy(v.sqldata + sizeof tamanho, lista.data(), lista.size());
+        if (v.sqlind)
+            *v.sqlind = 0;
+        comando.ExecutaComSaida(conexao.Transacao());
+        total += InteiroDe(comando.Saida().Var(0));
     }
     return total;
 }

@@ -48,9 +48,13 @@ EstadoColuna InspecionaColuna(Conexao& conexao, const std::string& tabela, const
 std::map<int32_t, long> ContaPorCodigo(Conexao& conexao, const std::string& tabela,
                                        const std::string& coluna);
 
-// Rows of the column whose code is one of `codigos`, read through the column's index when it
-// has one: a fixed statement of 128 markers, executed once per 128 codes.
+// Whether an active index starts with the column.
+bool TemIndice(Conexao& conexao, const std::string& tabela, const std::string& coluna);
+
+// Rows of the column whose code is one of `codigos` (each code once), read through the column's
+// index when it has one (a block that counts code by code, one execution per 2,909 codes), else
+// with one read of the table.
 long ContaApontando(Conexao& conexao, const std::string& tabela, const std::string& coluna,
-                    const std::vector<int32_t>& codigos);
+                    std::vector<int32_t> codigos);
 
 } // namespace vardelo

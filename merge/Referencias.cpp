@@ -12,6 +12,9 @@ namespace vardelo {
 
 namespace {
 
+// Columns repointed besides the plan's, per database.
+constexpr long kMaximoRepontadas = 80;
+
 std::string Maiusculas(std::string texto) {
     for (char& c : texto)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -167,6 +170,13 @@ void Referencias::CriaPasso(Sistema sistema, const ColunaReferencia& coluna, uns
         Identificador(coluna.coluna, dialeto) != coluna.coluna)
         throw ErroCliente("A coluna " + coluna.Nome() +
                           " tem um nome entre aspas e não pode ser repontada. Nada foi alterado.");
+    // A batch's block numbers its routines with two digits, the plan's included.
+    const auto mesmoBanco = std::count_if(rotinas_.begin(), rotinas_.end(), [&](const auto& outra) {
+        return outra->rotina.financeiro == coluna.financeiro;
+    });
+    if (mesmoBanco >= kMaximoRepontadas)
+        throw ErroCliente("Mais de " + std::to_string(kMaximoRepontadas) +
+                          " colunas a repontar numa base. Nada foi alterado.");
     auto r = std::make_unique<RotinaPropria>();
     r->nome = "Reponta " + coluna.Nome();
     r->tabela = coluna.tabela;

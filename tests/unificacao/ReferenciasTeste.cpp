@@ -205,6 +205,39 @@ TEST_F(Referencias, DescobertaLeOCatalogo) {
     componentes_.DesfazPendentes();
 }
 
+// The default check counts the rows that point at deleted codes, with or without an index on the
+// column, across more codes than one statement takes.
+TEST_F(Referencias, ContaOQueApontaParaCodigosExcluidos) {
+    Preenche();
+    for (int i = 0; i < 300; ++i)
+        zirel_.Executa("INSERT INTO TB_OrdemServico VALUES (" + std::to_string(1000 + i) + ", " +
+                       std::to_string(2000 + i % 150) + ")");
+    std::vector<int32_t> codigos{20};
+    for (int32_t c = 2000; c < 2150; c += 2)
+        codigos.push_back(c); // 75 codes, each pointed at twice
+    for (int32_t c = 5000; c < 5100; ++c)
+        codigos.push_back(c); // pointed at by nothing
+    codigos.push_back(10);    // in the second statement's codes
+    componentes_.DB_Zirel.DefineNomeBanco(zirel_.Nome());
+    componentes_.DB_Zirel.Abre();
+    const struct {
+        const char* tabela;
+        const char* coluna;
+        bool indice;
+        long linhas;
+    } casos[] = {
+        {"TB_ORDEMSERVICO", "CLI_CODIGO", false, 2 + 150},
+        {"TB_VISITAS", "CLIENTE", true, 1},
+        {"TB_CONTRATO", "CLI_CODIGO", true, 2},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(TemIndice(componentes_.DB_Zirel, caso.tabela, caso.coluna), caso.indice) << caso.tabela;
+        EXPECT_EQ(ContaApontando(componentes_.DB_Zirel, caso.tabela, caso.coluna, codigos), caso.linhas)
+            << caso.tabela;
+    }
+    componentes_.DesfazPendentes();
+}
+
 // By default a duplicate that the installation's tables point at is left whole, in every
 // choice and by both engines; the rest of its group, and the other groups, are merged. Nothing
 // points at a deleted row and no delete rule fired.
