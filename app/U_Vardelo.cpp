@@ -243,9 +243,13 @@ void TFrmUnifica::MostraCaixa(TipoCaixa tipo, const std::string& titulo, const s
     }
     QString mostrado = QString::fromStdString(texto);
     mostrado.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Caixa<QMessageBox> caixa(this, tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon,
-                             QString::fromStdString(titulo), mostrado, QMessageBox::Ok);
-    caixa.setObjectName(tipo == TipoCaixa::Erro ? "CaixaErro" : "CaixaMensagem");
+    const QMessageBox::Icon icone = tipo == TipoCaixa::Erro         ? QMessageBox::Critical
+                                    : tipo == TipoCaixa::Informacao ? QMessageBox::Information
+                                                                    : QMessageBox::NoIcon;
+    Caixa<QMessageBox> caixa(this, icone, QString::fromStdString(titulo), mostrado, QMessageBox::Ok);
+    caixa.setObjectName(tipo == TipoCaixa::Erro         ? "CaixaErro"
+                        : tipo == TipoCaixa::Informacao ? "CaixaInformacao"
+                                                        : "CaixaMensagem");
     caixa.setTextFormat(Qt::PlainText);
     caixa.setDefaultButton(QMessageBox::Ok);
     caixa.exec();

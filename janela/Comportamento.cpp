@@ -2,6 +2,7 @@
 
 #include "db/Erros.h"
 #include "db/Parametros.h"
+#include "merge/Referencias.h"
 
 #include <cstdio>
 #include <exception>
@@ -30,18 +31,25 @@ void Comportamento::Processa(int escolha) {
         Mensagem(TextoGuarda(pastaSuite_));
         throw Abortar();
     }
+    Resultado resultado;
     switch (escolha) {
     case 0:
-        unificador_.UnificaClientes();
+        resultado = unificador_.UnificaClientes();
         break;
     case 1:
-        unificador_.UnificaPessoas();
+        resultado = unificador_.UnificaPessoas();
         break;
     case 2:
-        unificador_.UnificaIntegrado();
+        resultado = unificador_.UnificaIntegrado();
         break;
     default:
-        break;
+        return;
+    }
+    // After the final message: the duplicates the run left whole, and why.
+    if (resultado.fim == Resultado::Fim::Concluido) {
+        const std::string texto = TextoProtegidas(resultado.protegidas, resultado.diario);
+        if (!texto.empty())
+            MostraCaixa(TipoCaixa::Informacao, texto);
     }
 }
 

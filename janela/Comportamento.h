@@ -18,7 +18,9 @@ class Conexao;
 
 namespace vardelo::janela {
 
-enum class TipoCaixa { Mensagem, Erro };
+// A message (no icon), the error box, and the information after a merge that left duplicates
+// alone.
+enum class TipoCaixa { Mensagem, Erro, Informacao };
 
 struct Login {
     std::string usuario;

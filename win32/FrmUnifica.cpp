@@ -298,7 +298,10 @@ void TFrmUnifica::ProcessaEventos() {
 
 void TFrmUnifica::MostraCaixa(vardelo::janela::TipoCaixa tipo, const std::string& titulo,
                               const std::string& texto) {
-    const UINT icone = tipo == vardelo::janela::TipoCaixa::Erro ? MB_ICONERROR : 0;
+    using vardelo::janela::TipoCaixa;
+    const UINT icone = tipo == TipoCaixa::Erro         ? MB_ICONERROR
+                       : tipo == TipoCaixa::Informacao ? MB_ICONINFORMATION
+                                                       : 0;
     MessageBoxW(janela_, Largo(texto).c_str(), Largo(titulo).c_str(), MB_OK | icone | MB_APPLMODAL);
 }
 

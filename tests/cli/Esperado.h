@@ -28,7 +28,7 @@ inline std::string FimDaPrevia(const CasoDemo& c) {
 // The whole standard output of a merge: the dangling-reference check, what the databases now
 // hold, the final text.
 inline std::string SaidaDaUnificacao(const CasoDemo& c) {
-    return "Referências soltas (antes -> depois): 0 -> 0\nGravado nas bases: " +
+    return "Referências soltas aos códigos excluídos: 0 (verificação rápida)\nGravado nas bases: " +
            std::to_string(c.duplicatas) + " duplicatas unificada(s) por inteiro, em " +
            std::to_string(c.grupos) + " grupos.\nProcesso finalizado com sucesso! - Foram unificados " +
            std::to_string(c.grupos) + " registros\n";
