@@ -369,3 +369,139 @@ TEST_F(Diario, ParadaNoFimDepoisDesfazVoltaAoOriginal) {
 
 } // namespace
 } // namespace vardelo
+
+namespace vardelo {
+namespace {
+
+// A report written beside the journal that fails (its disk full) at the third duplicate, after
+// the journal took the call, as --relatorio would: in every engine the duplicates the journal
+// does not hold as merged are undone in both databases before the run's work is committed, so
+// undoing what was committed gives the original back.
+TEST_F(Diario, RelatorioQueFalhaNoLoteNadaEGravadoForaDoDiario) {
+    enum class Onde { Inicio, Comando, Fim };
+    class Relatorio : public vardelo::Diario {
+    public:
+        Relatorio(std::unique_ptr<DiarioSqlite> d, Onde onde) : d_(std::move(d)), onde_(onde) {}
+        std::filesystem::path Caminho() const override { return d_->Caminho(); }
+        int64_t InicioDuplicata(const DuplicataDiario& d) override {
+            const int64_t id = d_->InicioDuplicata(d);
+            ++inicios_;
+            Falha(Onde::Inicio);
+            return id;
+        }
+        void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
+            d_->Comando(d, p, r, t, l);
+            Falha(Onde::Comando);
+        }
+        void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
+            d_->FimDuplicata(d, e, x);
+            Falha(Onde::Fim);
+        }
+        void Evento(const std::string& t) override { d_->Evento(t); }
+        void Grava() override { d_->Grava(); }
+        void Fim(const std::string& e, const std::string& x) override { d_->Fim(e, x); }
+
+    private:
+        void Falha(Onde onde) {
+            if (onde == onde_ && inicios_ == 3 && !falhou_) {
+                falhou_ = true;
+                throw ErroDiario("Não foi possível gravar o relatório: disco cheio");
+            }
+        }
+        std::unique_ptr<DiarioSqlite> d_;
+        Onde onde_;
+        int inicios_ = 0;
+        bool falhou_ = false;
+    };
+    Preenche();
+    const std::string original = Tudo();
+    // Batches of two (the third duplicate, client 10, alone in the second) and of three (all in
+    // one).
+    for (const int lote : {0, 2, 3}) {
+        for (const Onde onde : {Onde::Inicio, Onde::Comando, Onde::Fim}) {
+            SCOPED_TRACE("lote " + std::to_string(lote) + ", falha " +
+                         std::to_string(static_cast<int>(onde)));
+            unificador_.DefineLote(lote);
+            fs::path arquivo;
+            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+                auto d = std::make_unique<Relatorio>(DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho),
+                                                     onde);
+                arquivo = d->Caminho();
+                return d;
+            });
+            EXPECT_THROW(unificador_.UnificaIntegrado(), ErroDiario);
+            // As the terminal does after a failure: the whole duplicates are committed.
+            componentes_.ConfirmaPendentes();
+            EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 10"), 1) << "its duplicate was undone";
+            EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 10"), 2);
+            const ResultadoDesfazer desfeito = Desfazer(arquivo);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            ASSERT_EQ(Tudo(), original);
+        }
+    }
+}
+
+// Another program commits a row for the duplicate being merged, between the read of its rows
+// and the statement that moves them: a trigger on TB_Contrato inserts, in its own transaction,
+// a row of TB_Materiais for the contract's old client. The statement then moves a row the
+// journal does not hold; the duplicate is undone and done again with the row read, so that the
+// undo puts it back. When the other program writes at every try, the duplicate is left whole.
+TEST_F(Diario, LinhaDeOutroProgramaDuranteAUnificacao) {
+    Preenche();
+    const std::string original = Tudo();
+    zirel_.Executa("CREATE GENERATOR G_OUTRO");
+    struct Caso {
+        const char* nome;
+        const char* condicao; // when the other program inserts
+        bool unifica;
+    };
+    const Caso casos[] = {
+        {"once", "OLD.CLI_CODIGO = 20 AND NOT EXISTS (SELECT 1 FROM TB_Materiais WHERE MAT_CODIGO >= 9000)",
+         true},
+        {"at every try", "OLD.CLI_CODIGO = 20", false},
+    };
+    for (const Caso& caso : casos) {
+        for (const int lote : {0, 3}) {
+            SCOPED_TRACE(std::string(caso.nome) + ", lote " + std::to_string(lote));
+            zirel_.Executa(
+                std::string("CREATE OR ALTER TRIGGER TR_OUTRO FOR TB_Contrato AFTER UPDATE AS BEGIN "
+                            "IF (") +
+                caso.condicao +
+                ") THEN IN AUTONOMOUS TRANSACTION DO "
+                "INSERT INTO TB_Materiais VALUES (9000 + GEN_ID(G_OUTRO, 1), OLD.CLI_CODIGO, "
+                "'Outro programa', 1); END");
+            unificador_.DefineLote(lote);
+            fs::path arquivo;
+            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+                auto d = DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
+                arquivo = d->Caminho();
+                return d;
+            });
+            if (caso.unifica) {
+                const Resultado r = unificador_.UnificaIntegrado();
+                ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+                EXPECT_EQ(Conta(zirel_, "TB_Materiais", "MAT_CODIGO >= 9000 AND CLI_CODIGO <> 30"), 0);
+            } else {
+                try {
+                    unificador_.UnificaIntegrado();
+                    ADD_FAILURE() << "the duplicate whose rows keep changing is merged";
+                } catch (const std::exception& e) {
+                    EXPECT_NE(std::string(e.what()).find("ficou inteira"), std::string::npos) << e.what();
+                }
+                componentes_.ConfirmaPendentes();
+                EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 20"), 1);
+                EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 20"), 2);
+            }
+            const ResultadoDesfazer desfeito = Desfazer(arquivo);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            // The other program's rows are back on the duplicate they were written for.
+            EXPECT_EQ(Conta(zirel_, "TB_Materiais", "MAT_CODIGO >= 9000 AND CLI_CODIGO <> 20"), 0);
+            zirel_.Executa("DELETE FROM TB_Materiais WHERE MAT_CODIGO >= 9000");
+            zirel_.Executa("SET GENERATOR G_OUTRO TO 0");
+            ASSERT_EQ(Tudo(), original);
+        }
+    }
+}
+
+} // namespace
+} // namespace vardelo
