@@ -5,14 +5,20 @@
 #include "merge/Rotinas.h"
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 namespace vardelo::cli {
 
 namespace {
 
-// A field is quoted when it holds the separator, a quote or a line break.
-std::string Campo(const std::string& texto) {
+// A field is quoted when it holds the separator, a quote or a line break. One that a
+// spreadsheet would read as a formula (starting with =, +, -, @, a tab or a carriage return)
+// gets a leading apostrophe, so that a customer's name is shown and never evaluated.
+std::string Campo(const std::string& original) {
+    const bool formula =
+        !original.empty() && std::string_view("=+-@\t\r").find(original.front()) != std::string_view::npos;
+    const std::string texto = formula ? "'" + original : original;
     if (texto.find_first_of(";\"\r\n") == std::string::npos)
         return texto;
     std::string saida = "\"";

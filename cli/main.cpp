@@ -238,6 +238,11 @@ public:
         }
         VerificaDepois();
         DizOQueFoiGravado();
+        if (!componentes_.fimNaoAnotado.empty()) {
+            // An undo would read this run as unfinished: said once, and the run is not a success.
+            Erro("o diário não registrou o fim da execução: " + ParaTerminal(componentes_.fimNaoAnotado));
+            status_ = kFalha;
+        }
         return Relata();
     }
 
@@ -259,6 +264,7 @@ private:
             fim_ = resultado.fim == Resultado::Fim::Concluido   ? Fim::Concluido
                    : resultado.fim == Resultado::Fim::SemDiario ? Fim::SemDiario
                                                                 : Fim::SemConexao;
+            painel_.ApagaBarra();
             if (!resultado.diario.empty())
                 Explica({"Diário da unificação: " + resultado.diario.string()});
             sistemaSemConexao_ = resultado.sistemaSemConexao;
@@ -367,8 +373,11 @@ private:
             if (opcoes_.simular) {
                 std::cout << "\n" << relatorio_.FimDaPrevia() << "\n";
                 EscreveConselhos(std::cout, opcoes_.sistema, pasta_);
-            } else
+            } else if (status_ == kSucesso) {
+                // A run that ends in failure (new dangling references, a journal without its
+                // end) has said why; it never claims success.
                 std::cout << painel_.UltimoStatus() << "\n";
+            }
             std::cout.flush();
             return status_;
         case Fim::SemConexao:
@@ -453,6 +462,9 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
     OpcoesDesfazer o;
     o.documento = opcoes.documento;
     o.simular = opcoes.simular;
+    if (!opcoes.aceitarOutrasBases)
+        o.suite = opcoes.pasta ? *opcoes.pasta
+                               : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
     const fs::path pastaDiarios =
         opcoes.desfazer->parent_path().empty() ? fs::path(".") : opcoes.desfazer->parent_path();
     ResultadoDesfazer r;
@@ -463,6 +475,9 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
                    });
     } catch (const std::exception& e) {
         Erro(TextoDeErro(e.what()));
+        if (o.suite && std::string(e.what()).find(", mas a suíte em ") != std::string::npos)
+            Explica({"  O que fazer: indique a pasta da suíte do diário (--pasta) ou, se as bases mudaram de "
+                     "lugar, --aceitar-outras-bases."});
         Erro(opcoes.simular ? "Simulação: nada foi gravado." : "Nada foi desfeito.");
         return kFalha;
     }

@@ -1,5 +1,6 @@
 #include "merge/Desfazimento.h"
 
+#include "db/ArquivoIni.h"
 #include "db/Comando.h"
 #include "db/Erros.h"
 #include "merge/DiarioSqlite.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace vardelo {
 
@@ -285,6 +287,40 @@ DuplicataRevertida Revertedor::Reverte(const DuplicataDiario& d, const std::stri
     return r;
 }
 
+// Whether an earlier undo of the journal was committed: so its record says, or, when it stopped
+// before recording its end, its own journal; an undo whose end is unknown counts as committed.
+bool Confirmado(const DesfazimentoDiario& d) {
+    if (d.estado == FimDiario::kConfirmada)
+        return true;
+    if (d.estado != kDesfazimentoIniciado)
+        return false;
+    try {
+        const ConteudoDiario proprio = LeDiario(d.diario);
+        return proprio.fins.empty() || proprio.fins.back().first != FimDiario::kDesfeita;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+// The journal's databases must be the ones the suite's settings files name.
+void ConfereBases(const CabecalhoDiario& cabecalho, const std::filesystem::path& suite,
+                  const std::filesystem::path& arquivo) {
+    for (const auto& [pasta, banco] : {std::pair{kPastaQuenlo, &cabecalho.bancoClientes},
+                                       std::pair{kPastaFinanceiro, &cabecalho.bancoFinanceiro}}) {
+        if (banco->empty())
+            continue;
+        std::string daSuite;
+        try {
+            daSuite = LeValorIni(suite / pasta / "BaseZirel.ini", "BANCO", "CAMINHOLOCAL");
+        } catch (const std::exception&) {
+        }
+        if (daSuite != *banco)
+            throw ErroDiario("O diário " + arquivo.string() + " é da base " + *banco + ", mas a suíte em " +
+                             suite.string() + " usa " + (daSuite.empty() ? "nenhuma base" : daSuite) +
+                             " no " + pasta + ". Nada foi desfeito");
+    }
+}
+
 void Conecta(Componentes& c, Conexao& conexao, const std::string& nome, ResultadoDesfazer& resultado) {
     conexao.DefineNomeBanco(nome);
     conexao.Abre();
@@ -299,16 +335,36 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
     const ConteudoDiario conteudo = LeDiario(arquivo);
     if (conteudo.cabecalho.escolha == "desfazer")
         throw ErroDiario("O diário " + arquivo.string() + " é de um desfazer, não de uma unificação");
+    if (opcoes.suite)
+        ConfereBases(conteudo.cabecalho, *opcoes.suite, arquivo);
+    // Duplicates an earlier undo of this journal put back: never written over again.
+    std::set<int64_t> revertidas;
+    const DesfazimentoDiario* ultimo = nullptr;
+    for (const DesfazimentoDiario& d : conteudo.desfazimentos)
+        if (Confirmado(d)) {
+            revertidas.insert(d.revertidas.begin(), d.revertidas.end());
+            ultimo = &d;
+        }
     std::vector<const DuplicataDiario*> unidades;
+    bool jaRevertidas = false;
     for (const DuplicataDiario& d : conteudo.duplicatas)
         if (d.estado == EstadoDuplicata::kUnificada &&
-            (!opcoes.documento || d.documento == *opcoes.documento))
-            unidades.push_back(&d);
+            (!opcoes.documento || d.documento == *opcoes.documento)) {
+            if (revertidas.count(d.id))
+                jaRevertidas = true;
+            else
+                unidades.push_back(&d);
+        }
+    if (unidades.empty() && jaRevertidas)
+        throw ErroDiario("O diário " + arquivo.string() + " já foi desfeito em " + ultimo->momento +
+                         ", pelo desfazer do diário " + ultimo->diario +
+                         ". Desfazê-lo de novo escreveria as imagens antigas sobre o que mudou depois.");
     if (opcoes.documento && unidades.empty())
         throw ErroDiario("O documento " + *opcoes.documento + " não tem duplicatas unificadas no diário " +
                          arquivo.string());
 
     ResultadoDesfazer resultado;
+    std::optional<DesfazimentoDiario> anotado;
     const bool zirel = !conteudo.cabecalho.bancoClientes.empty();
     const bool financeiro = !conteudo.cabecalho.bancoFinanceiro.empty();
     if (zirel)
@@ -329,6 +385,13 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
         diario->Grava();
         resultado.diario = diario->Caminho();
         c.diario = std::move(diario);
+        // Before any change: a merge journal that cannot say it is being undone is not undone.
+        anotado = DesfazimentoDiario{cabecalho.inicio,
+                                     opcoes.documento.value_or(""),
+                                     resultado.diario.string(),
+                                     kDesfazimentoIniciado,
+                                     {}};
+        AnotaDesfazimento(arquivo, *anotado);
     }
     if (zirel && financeiro) {
         c.DB_Zirel.Transacao();
@@ -351,10 +414,39 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
         }
         resultado.duplicatas.push_back(std::move(r));
     }
-    if (opcoes.simular)
+    if (opcoes.simular) {
         c.DesfazPendentes();
-    else
+        return resultado;
+    }
+    if (anotado) {
+        // What is put back is recorded before it is committed.
+        for (size_t i = 0; i < unidades.size(); ++i)
+            if (resultado.duplicatas[i].estado == EstadoDuplicata::kRevertida)
+                anotado->revertidas.push_back(unidades[unidades.size() - 1 - i]->id);
+        try {
+            AnotaDesfazimento(arquivo, *anotado);
+        } catch (...) {
+            c.DesfazPendentes();
+            throw;
+        }
+    }
+    auto fim = [&](const char* estado) {
+        if (!anotado)
+            return;
+        try {
+            anotado->estado = estado;
+            AnotaDesfazimento(arquivo, *anotado);
+        } catch (const std::exception&) {
+            // The undo's own journal says how it ended; a later undo reads it there.
+        }
+    };
+    try {
         c.ConfirmaPendentes();
+    } catch (...) {
+        fim(FimDiario::kDesfeita);
+        throw;
+    }
+    fim(FimDiario::kConfirmada);
     return resultado;
 }
 

@@ -223,8 +223,12 @@ void Componentes::EncerraDiario(const std::string& estado, const std::string& de
         return;
     try {
         diario->Fim(estado, detalhe);
+    } catch (const std::exception& e) {
+        // The databases' end has happened; a journal that cannot say so is read as unfinished,
+        // and the front end says it.
+        fimNaoAnotado = diario->Caminho().string() + " (" + estado + "): " + e.what();
     } catch (...) {
-        // The databases' end has happened; a journal that cannot say so is read as unfinished.
+        fimNaoAnotado = diario->Caminho().string() + " (" + estado + ")";
     }
     diario.reset();
 }

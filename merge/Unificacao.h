@@ -48,6 +48,8 @@ struct Componentes {
     // The journal of the run whose work is pending: made durable before that work is
     // committed, and told how it ended.
     std::shared_ptr<Diario> diario;
+    // Set when a journal could not record how the run's work ended: the journal and why.
+    std::string fimNaoAnotado;
 
     // The connection of a system folder (kPastaQuenlo or kPastaFinanceiro).
     Conexao& ConexaoDaPasta(std::string_view pastaSistema) {

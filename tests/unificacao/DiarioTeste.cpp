@@ -505,3 +505,60 @@ TEST_F(Diario, LinhaDeOutroProgramaDuranteAUnificacao) {
 
 } // namespace
 } // namespace vardelo
+
+namespace vardelo {
+namespace {
+
+// An undo knows its journal. A journal already undone is refused with the date of its undo,
+// even after a later merge of the same customers made its images look current again (they
+// would overwrite what changed since); a partial undo leaves only the other documents to a
+// later one; a journal of other databases than the suite's is refused unless allowed.
+TEST_F(Diario, DesfazerRecusaDiarioJaDesfeitoOuDeOutrasBases) {
+    Preenche();
+    const std::string original = Tudo();
+    OpcoesDesfazer daSuite;
+    daSuite.suite = pasta_.Caminho();
+    const Resultado primeira = unificador_.UnificaIntegrado();
+    ASSERT_EQ(primeira.fim, Resultado::Fim::Concluido);
+    {
+        // Another suite's folder, whose settings files name other databases.
+        teste::PastaTemporaria outra;
+        teste::EscreveIni(outra / "Zirel Quenlo" / "BaseZirel.ini", (outra / "z.fdb").string());
+        teste::EscreveIni(outra / "Zirel Financeiro" / "BaseZirel.ini", (outra / "f.fdb").string());
+        OpcoesDesfazer deOutra;
+        deOutra.suite = outra.Caminho();
+        const std::string unificado = Tudo();
+        try {
+            Desfazer(primeira.diario, deOutra);
+            ADD_FAILURE() << "a journal of other databases was undone";
+        } catch (const ErroDiario& e) {
+            EXPECT_NE(std::string(e.what()).find("mas a suíte em"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Tudo(), unificado);
+    }
+    OpcoesDesfazer so = daSuite;
+    so.documento = "11144477735";
+    EXPECT_EQ(Desfazer(primeira.diario, so).duplicatas.size(), 1u);
+    EXPECT_THROW(Desfazer(primeira.diario, so), ErroDiario) << "that document was undone already";
+    EXPECT_EQ(Desfazer(primeira.diario, daSuite).duplicatas.size(), 2u) << "only the other document";
+    ASSERT_EQ(Tudo(), original);
+
+    // A later edit, merged again: the first journal's images now match the databases' rows.
+    zirel_.Executa("UPDATE TB_Clientes SET CLI_NOME = 'Nome corrigido' WHERE CLI_CODIGO = 50");
+    const std::string editado = Tudo();
+    const Resultado segunda = unificador_.UnificaIntegrado();
+    ASSERT_EQ(segunda.fim, Resultado::Fim::Concluido);
+    const std::string unificado = Tudo();
+    try {
+        Desfazer(primeira.diario, daSuite);
+        ADD_FAILURE() << "a journal already undone was undone again";
+    } catch (const ErroDiario& e) {
+        EXPECT_NE(std::string(e.what()).find("já foi desfeito em "), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Tudo(), unificado);
+    EXPECT_EQ(Estados(Desfazer(segunda.diario, daSuite)).find("recusada"), std::string::npos);
+    EXPECT_EQ(Tudo(), editado);
+}
+
+} // namespace
+} // namespace vardelo
