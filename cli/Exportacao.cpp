@@ -5,6 +5,10 @@
 #include "merge/Rotinas.h"
 
 #include <cerrno>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <string_view>
 #include <system_error>
 
@@ -43,7 +47,12 @@ RelatorioCsv::RelatorioCsv(const std::filesystem::path& arquivo, Sistema sistema
 #ifdef _WIN32
     saida_ = _wfopen(arquivo.c_str(), L"wbx");
 #else
-    saida_ = std::fopen(arquivo.c_str(), "wbx");
+    // Readable by its owner only: it names customers.
+    if (const int novo = open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); novo >= 0) {
+        saida_ = fdopen(novo, "wb");
+        if (!saida_)
+            close(novo);
+    }
 #endif
     if (!saida_) {
         const std::string motivo = errno == EEXIST

@@ -513,6 +513,7 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProtegeProcesso();
     // The client library reads file names in the locale's encoding.
     std::setlocale(LC_ALL, "");
     PreparaConsole();

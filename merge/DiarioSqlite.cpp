@@ -13,6 +13,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -138,13 +139,18 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
     // Exclusive creation: an existing file is never opened, let alone overwritten.
 #ifdef _WIN32
     std::FILE* novo = _wfopen(arquivo.c_str(), L"wbx");
-#else
-    std::FILE* novo = std::fopen(arquivo.c_str(), "wbx");
-#endif
     if (!novo)
         throw ErroDiario("Não foi possível criar o diário " + Utf8(arquivo) + ": " +
                          std::error_code(errno, std::generic_category()).message());
     std::fclose(novo);
+#else
+    // Readable by its owner only: it holds every column of the deleted customers.
+    const int novo = open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (novo < 0)
+        throw ErroDiario("Não foi possível criar o diário " + Utf8(arquivo) + ": " +
+                         std::error_code(errno, std::generic_category()).message());
+    close(novo);
+#endif
     sqlite3* banco = nullptr;
     if (sqlite3_open_v2(Utf8(arquivo).c_str(), &banco, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const std::string motivo = banco ? sqlite3_errmsg(banco) : "sem memória";
@@ -177,9 +183,15 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
 std::unique_ptr<DiarioSqlite> DiarioSqlite::CriaNaPasta(const fs::path& pasta,
                                                         const CabecalhoDiario& cabecalho) {
     std::error_code erro;
-    fs::create_directories(pasta, erro);
+    const bool criada = fs::create_directories(pasta, erro);
     if (erro)
         throw ErroDiario("Não foi possível criar a pasta dos diários " + Utf8(pasta) + ": " + erro.message());
+#ifndef _WIN32
+    // The program's own folder is its owner's alone (on Windows a new folder's default ACL is
+    // already per user).
+    if (criada || pasta.filename() == "Vardelo")
+        fs::permissions(pasta, fs::perms::owner_all, fs::perm_options::replace, erro);
+#endif
     std::string base = cabecalho.inicio;
     for (char& ch : base)
         ch = ch == ' ' ? '_' : ch == ':' ? '-' : ch;

@@ -562,3 +562,42 @@ TEST_F(Diario, DesfazerRecusaDiarioJaDesfeitoOuDeOutrasBases) {
 
 } // namespace
 } // namespace vardelo
+
+namespace vardelo {
+namespace {
+
+// A journal that cannot record how the run ended (its disk full after its last commit): the
+// databases are committed, and the run knows that its journal reads as unfinished.
+TEST_F(Diario, FimQueODiarioNaoRegistraESabido) {
+    class SemFim : public vardelo::Diario {
+    public:
+        explicit SemFim(std::unique_ptr<DiarioSqlite> d) : d_(std::move(d)) {}
+        std::filesystem::path Caminho() const override { return d_->Caminho(); }
+        int64_t InicioDuplicata(const DuplicataDiario& d) override { return d_->InicioDuplicata(d); }
+        void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
+            d_->Comando(d, p, r, t, l);
+        }
+        void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
+            d_->FimDuplicata(d, e, x);
+        }
+        void Evento(const std::string& t) override { d_->Evento(t); }
+        void Grava() override { d_->Grava(); }
+        void Fim(const std::string&, const std::string&) override { throw ErroDiario("disco cheio"); }
+
+    private:
+        std::unique_ptr<DiarioSqlite> d_;
+    };
+    Preenche();
+    unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+        return std::make_unique<SemFim>(DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho));
+    });
+    const Resultado r = unificador_.UnificaIntegrado();
+    ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+    EXPECT_NE(componentes_.fimNaoAnotado.find("disco cheio"), std::string::npos)
+        << componentes_.fimNaoAnotado;
+    EXPECT_NE(componentes_.fimNaoAnotado.find(r.diario.string()), std::string::npos);
+    EXPECT_TRUE(LeDiario(r.diario).fins.empty());
+}
+
+} // namespace
+} // namespace vardelo
