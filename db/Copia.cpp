@@ -5,6 +5,7 @@
 #include "db/Status.h"
 #include "db/Texto.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -72,6 +73,7 @@ void Servico::Anexa(const std::string& nome, const Credenciais& credenciais) {
     ISC_STATUS_ARRAY status{};
     Fb().service_attach(status, static_cast<unsigned short>(nome.size()), nome.c_str(), handle_.get(),
                         static_cast<unsigned short>(spb.size()), spb.data());
+    std::fill(spb.begin(), spb.end(), '\0'); // it holds the password
     Verifica(status);
 }
 

@@ -601,3 +601,61 @@ TEST_F(Diario, FimQueODiarioNaoRegistraESabido) {
 
 } // namespace
 } // namespace vardelo
+
+namespace vardelo {
+namespace {
+
+// A journal edited by hand (here with sqlite3) is refused before anything changes when a value
+// it would write back refers to a client or person that neither exists nor comes back with the
+// same undo, or does not fit its column; the same journal unedited undoes the merge.
+TEST_F(Diario, DesfazerRecusaDiarioAdulterado) {
+    Preenche();
+    const std::string original = Tudo();
+    const Resultado r = unificador_.UnificaIntegrado();
+    ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+    const std::string unificado = Tudo();
+    const fs::path copia = pasta_ / "copia.sqlite";
+    fs::copy_file(r.diario, copia);
+    const struct {
+        const char* nome;
+        const char* sql;
+        const char* motivo;
+    } casos[] = {
+        {"a moved row pointed at a person that does not exist",
+         "UPDATE valor SET bytes = X'3F420F00', texto = '999999' WHERE coluna = 'PES_CODIGO' AND linha_id IN "
+         "(SELECT id FROM linha WHERE UPPER(tabela) = 'TB_BOLETOS' AND acao = 'alterada')",
+         "pessoa 999999"},
+        {"a moved row pointed at a client that does not exist",
+         "UPDATE valor SET bytes = X'38900D00', texto = '888888' WHERE coluna = 'CLI_CODIGO' AND linha_id IN "
+         "(SELECT id FROM linha WHERE UPPER(tabela) = 'TB_CONTRATO' AND acao = 'alterada')",
+         "cliente 888888"},
+        {"a deleted client linked to a person that does not exist",
+         "UPDATE valor SET bytes = X'38900D00', texto = '888888' WHERE coluna = 'CLI_CODIGOFINANCEIRO' AND "
+         "linha_id IN (SELECT id FROM linha WHERE UPPER(tabela) = 'TB_CLIENTES' AND acao = 'excluida')",
+         "pessoa 888888"},
+        {"a name longer than its column",
+         "UPDATE valor SET bytes = CAST(printf('%.500c', 'x') AS BLOB) WHERE coluna = 'CLI_NOME'",
+         "não cabe"},
+        {"a type other than the column's", "UPDATE valor SET tipo = 496 WHERE coluna = 'CLI_NOME'", "tipo"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        fs::copy_file(copia, r.diario, fs::copy_options::overwrite_existing);
+        const std::string comando = "sqlite3 '" + r.diario.string() + "' \"" + caso.sql + "\"";
+        ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+        try {
+            const ResultadoDesfazer aplicado = Desfazer(r.diario);
+            FAIL() << "an edited journal was applied: " << Estados(aplicado);
+        } catch (const ErroDiario& e) {
+            EXPECT_NE(std::string(e.what()).find(caso.motivo), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Nada foi desfeito"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(Tudo() == unificado) << "the databases changed";
+    }
+    fs::copy_file(copia, r.diario, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Estados(Desfazer(r.diario)).find("recusada"), std::string::npos);
+    EXPECT_EQ(Tudo(), original);
+}
+
+} // namespace
+} // namespace vardelo
