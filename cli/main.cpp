@@ -465,6 +465,10 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
     if (!opcoes.aceitarOutrasBases)
         o.suite = opcoes.pasta ? *opcoes.pasta
                                : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
+    // The dangling references before the undo, to be counted again after it as after a merge.
+    std::optional<Soltas> antes;
+    if (opcoes.verificar)
+        o.aposConectar = [&](Componentes& c) { antes = ContaSoltas(c.DB_Zirel, c.DB_Financeiro); };
     const fs::path pastaDiarios =
         opcoes.desfazer->parent_path().empty() ? fs::path(".") : opcoes.desfazer->parent_path();
     ResultadoDesfazer r;
@@ -507,7 +511,21 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
               << "\n";
     if (!r.diario.empty())
         std::cout << "Diário do desfazer: " << r.diario.string() << "\n";
-    return recusadas > 0 ? kFalha : kSucesso;
+    bool soltasNovas = false;
+    if (antes && !opcoes.simular) {
+        try {
+            const Soltas depois = ContaSoltas(componentes.DB_Zirel, componentes.DB_Financeiro);
+            componentes.DesfazPendentes(); // only read
+            if (EscreveSoltas(std::cout, *antes, depois)) {
+                std::cout << "ATENÇÃO: o desfazer deixou referências soltas novas.\n";
+                soltasNovas = true;
+            }
+        } catch (const std::exception& e) {
+            Erro("Não foi possível verificar as referências: " + TextoDeErro(e.what()));
+            soltasNovas = true;
+        }
+    }
+    return recusadas > 0 || soltasNovas ? kFalha : kSucesso;
 }
 
 } // namespace

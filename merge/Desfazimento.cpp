@@ -534,6 +534,8 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
         Conecta(c, c.DB_Financeiro, conteudo.cabecalho.bancoFinanceiro, resultado);
 
     ConferenciaValores(c).Confere(unidades);
+    if (opcoes.aposConectar)
+        opcoes.aposConectar(c);
     if (fabrica && !opcoes.simular) {
         CabecalhoDiario cabecalho = conteudo.cabecalho;
         cabecalho.inicio = AgoraLocal();

@@ -7,6 +7,7 @@
 #include "merge/Unificacao.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct OpcoesDesfazer {
     // The suite folder whose settings files name the databases the journal must name; none:
     // any databases (an explicit choice of the user).
     std::optional<std::filesystem::path> suite;
+    // Called once the databases are open, before anything is changed (the front end counts
+    // dangling references there, to count them again after).
+    std::function<void(Componentes&)> aposConectar;
 };
 
 struct DuplicataRevertida {

@@ -1088,6 +1088,24 @@ TEST(Cli, VerificacaoApontaReferenciasSoltasNovas) {
     }
 }
 
+// The undo's check of dangling references runs as after a merge: here a trigger of the
+// installation writes, for each client inserted again, a contract of a client that does not exist.
+TEST(Cli, DesfazerVerificaReferenciasSoltas) {
+    Instalacao inst;
+    ASSERT_EQ(inst.Roda({"--sistema", "quenlo"}).codigo, 0);
+    inst.zirel->Executa("CREATE TRIGGER TR_CLIENTE_DE_VOLTA FOR TB_Clientes AFTER INSERT AS BEGIN "
+                        "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (990000 + NEW.CLI_CODIGO, "
+                        "777777); END");
+    std::vector<fs::path> diarios;
+    for (const auto& e : fs::directory_iterator(inst.pasta / "Vardelo"))
+        diarios.push_back(e.path());
+    ASSERT_EQ(diarios.size(), 1u);
+    const Resultado r = inst.Roda({"--desfazer", diarios.front().string()});
+    EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
+    EXPECT_NE(r.saida.find("ATENÇÃO: o desfazer deixou referências soltas novas.\n"), std::string::npos)
+        << r.saida;
+}
+
 // Journals, undo journals, reports and local backups are their owner's alone, in a folder of
 // their own; the process makes no core dump (it would hold the password and customers' rows).
 TEST(Cli, ArquivosSoDoDonoESemDespejoDeMemoria) {
