@@ -1161,6 +1161,68 @@ TEST(Cli, RelatorioNaoLevaFormulas) {
         EXPECT_EQ(texto.find(campo), std::string::npos) << campo << "\n" << texto;
 }
 
+// Clients written during the merge (here by a trigger of the installation) that link to a person
+// the merge deletes are dangling references too: reported in the preview and after the merge,
+// which exits 1.
+TEST(Cli, VerificacaoApontaClientesSemPessoaNovos) {
+    Instalacao inst({"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
+                     "IF (OLD.CLI_CODIGOFINANCEIRO IS NOT NULL) THEN INSERT INTO TB_Clientes (CLI_CODIGO, "
+                     "CLI_NOME, CLI_CODIGOFINANCEIRO) VALUES (900000 + OLD.CLI_CODIGO, 'Novo', "
+                     "OLD.CLI_CODIGOFINANCEIRO); END"});
+    const struct {
+        std::vector<std::string> argumentos;
+        const char* aviso;
+    } execucoes[] = {
+        {{"--simular"}, "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
+        {{}, "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+    };
+    for (const auto& execucao : execucoes) {
+        const Resultado r = inst.Roda(execucao.argumentos);
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(r.saida.find("TB_Clientes.CLI_CODIGOFINANCEIRO sem pessoa: 0 -> 2\n"), std::string::npos)
+            << r.saida;
+        EXPECT_NE(r.saida.find(execucao.aviso), std::string::npos) << r.saida;
+    }
+}
+
+// A name holding the separator and quotes stays one field of the report: every line has as many
+// fields as the column line, and the name reads back as it was.
+TEST(Cli, RelatorioComSeparadorEAspasNoNome) {
+    const std::string nome = "Silva; \"Ze\" & Cia";
+    Instalacao inst({"UPDATE TB_Clientes SET CLI_NOME = '" + nome + "' WHERE CLI_CODIGO = 17"});
+    const fs::path relatorio = inst.pasta / "relatorio.csv";
+    const Resultado r = inst.Roda({"--sistema", "quenlo", "--relatorio", relatorio.string()});
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    // Fields as a spreadsheet reads them: ";" apart, a quoted field's "" is one quote.
+    auto campos = [](const std::string& linha) {
+        std::vector<std::string> c(1);
+        bool aspas = false;
+        for (size_t i = 0; i < linha.size(); ++i) {
+            const char x = linha[i];
+            if (aspas && x == '"' && i + 1 < linha.size() && linha[i + 1] == '"')
+                c.back() += linha[++i];
+            else if (x == '"')
+                aspas = !aspas;
+            else if (x == ';' && !aspas)
+                c.emplace_back();
+            else
+                c.back() += x;
+        }
+        EXPECT_FALSE(aspas) << linha;
+        return c;
+    };
+    const auto tabela = TabelaCsv(relatorio);
+    ASSERT_GT(tabela.size(), 1u);
+    const size_t colunas = campos(tabela[0]).size();
+    int comONome = 0;
+    for (size_t i = 1; i < tabela.size(); ++i) {
+        const auto c = campos(tabela[i]);
+        EXPECT_EQ(c.size(), colunas) << tabela[i];
+        comONome += static_cast<int>(std::count(c.begin(), c.end(), nome));
+    }
+    EXPECT_EQ(comONome, 1);
+}
+
 // Merge then undo with the databases on a server: the deleted rows come back with their blobs,
 // written as new blobs through the server.
 TEST(Cli, DesfazerPeloServidor) {

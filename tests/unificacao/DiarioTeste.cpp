@@ -167,78 +167,160 @@ namespace vardelo {
 namespace {
 
 // Something changed after the merge in one group: that group's duplicate is refused with the
-// reason, and the rest is undone.
-TEST_F(Diario, DesfazRecusaOQueMudouEDesfazORestante) {
-    struct Caso {
-        const char* nome;
-        const char* sql; // on the financial (f) or client (z) database
-        bool financeiro;
-        const char* motivo;
-    };
-    const Caso casos[] = {
-        {"row pointing elsewhere",
-         "UPDATE TB_Boletos SET PES_CODIGO = 999 WHERE PES_CODIGO = 600 AND BOL_CODIGO IN "
-         "(SELECT MAX(BOL_CODIGO) FROM TB_Boletos WHERE PES_CODIGO = 600)",
-         true, "aponta agora para 999"},
-        {"row gone", "DELETE FROM TB_Contrato WHERE CLI_CODIGO = 60 AND CTR_VALOR IS NULL", false,
-         "não existe mais"},
-        {"deleted code taken", "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME) VALUES (50, 'Novo')", false,
-         "existe de novo"},
-        {"survivor gone", "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 60", false,
-         "sobrevivente 60 não existe mais"},
-    };
+// reason, and the rest is undone. Once the change is put back (where it can be), the refused
+// group alone is undone too, and everything is as before the merge.
+struct Recusa {
+    const char* nome;
+    const char* sql; // on the financial or client database
+    bool financeiro;
+    const char* motivo;
+    const char* reverte; // puts the change back, or nullptr when it cannot be
+};
+
+void PrintTo(const Recusa& caso, std::ostream* saida) {
+    *saida << caso.nome;
+}
+
+class DesfazRecusa : public Diario, public ::testing::WithParamInterface<Recusa> {};
+
+TEST_P(DesfazRecusa, OQueMudouEDesfazORestante) {
+    const Recusa& caso = GetParam();
     Preenche();
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        const std::string original = Tudo();
-        const Resultado r = unificador_.UnificaIntegrado();
-        ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
-        (caso.financeiro ? financeiro_ : zirel_).Executa(caso.sql);
-        const std::string mudado = Tudo();
+    const std::string original = Tudo();
+    const Resultado r = unificador_.UnificaIntegrado();
+    ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+    (caso.financeiro ? financeiro_ : zirel_).Executa(caso.sql);
+    const std::string mudado = Tudo();
 
-        const ResultadoDesfazer desfeito = Desfazer(r.diario);
-        ASSERT_EQ(desfeito.duplicatas.size(), 3u);
-        for (const DuplicataRevertida& d : desfeito.duplicatas) {
-            if (d.duplicata.documento == "11144477735") {
-                EXPECT_EQ(d.estado, EstadoDuplicata::kRecusada);
-                EXPECT_NE(d.motivo.find(caso.motivo), std::string::npos) << d.motivo;
-            } else {
-                EXPECT_EQ(d.estado, EstadoDuplicata::kRevertida) << d.motivo;
-            }
+    const ResultadoDesfazer desfeito = Desfazer(r.diario);
+    ASSERT_EQ(desfeito.duplicatas.size(), 3u);
+    for (const DuplicataRevertida& d : desfeito.duplicatas) {
+        if (d.duplicata.documento == "11144477735") {
+            EXPECT_EQ(d.estado, EstadoDuplicata::kRecusada);
+            EXPECT_NE(d.motivo.find(caso.motivo), std::string::npos) << d.motivo;
+        } else {
+            EXPECT_EQ(d.estado, EstadoDuplicata::kRevertida) << d.motivo;
         }
-        // The refused group is as the merge and the later change left it; the other is back.
-        EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO IN (10, 20)"), 2);
-        EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "PES_CODIGO IN (100, 200)"), 2);
-        EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "PES_CODIGO = 500"), 0);
-        EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 50"), 0);
-        EXPECT_NE(Tudo(), mudado);
+    }
+    // The refused group is as the merge and the later change left it; the other is back.
+    EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO IN (10, 20)"), 2);
+    EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "PES_CODIGO IN (100, 200)"), 2);
+    EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "PES_CODIGO = 500"), 0);
+    EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 50"), 0);
+    EXPECT_NE(Tudo(), mudado);
 
-        // The journal of the undo says the same.
-        const ConteudoDiario proprio = LeDiario(desfeito.diario);
-        EXPECT_EQ(proprio.cabecalho.escolha, "desfazer");
-        ASSERT_EQ(proprio.duplicatas.size(), 3u);
-        for (const DuplicataDiario& d : proprio.duplicatas)
-            EXPECT_EQ(d.estado, d.documento == "11144477735" ? EstadoDuplicata::kRecusada
-                                                             : EstadoDuplicata::kRevertida);
-        EXPECT_EQ(proprio.fins.front().first, FimDiario::kConfirmada);
+    // The journal of the undo says the same.
+    const ConteudoDiario proprio = LeDiario(desfeito.diario);
+    EXPECT_EQ(proprio.cabecalho.escolha, "desfazer");
+    ASSERT_EQ(proprio.duplicatas.size(), 3u);
+    for (const DuplicataDiario& d : proprio.duplicatas)
+        EXPECT_EQ(d.estado,
+                  d.documento == "11144477735" ? EstadoDuplicata::kRecusada : EstadoDuplicata::kRevertida);
+    EXPECT_EQ(proprio.fins.front().first, FimDiario::kConfirmada);
 
-        // Put back what the later change did, undo the refused group alone: all as before.
-        if (std::string(caso.nome) == "survivor gone")
-            break;
-        if (std::string(caso.nome) == "row pointing elsewhere")
-            financeiro_.Executa("UPDATE TB_Boletos SET PES_CODIGO = 600 WHERE PES_CODIGO = 999");
-        if (std::string(caso.nome) == "deleted code taken")
-            zirel_.Executa("DELETE FROM TB_Clientes WHERE CLI_CODIGO = 50");
-        if (std::string(caso.nome) == "row gone")
-            break;
-        OpcoesDesfazer so;
-        so.documento = "11144477735";
-        const ResultadoDesfazer resto = Desfazer(r.diario, so);
-        ASSERT_EQ(resto.duplicatas.size(), 1u);
-        EXPECT_EQ(resto.duplicatas.front().estado, EstadoDuplicata::kRevertida)
-            << resto.duplicatas.front().motivo;
+    if (!caso.reverte)
+        return;
+    (caso.financeiro ? financeiro_ : zirel_).Executa(caso.reverte);
+    OpcoesDesfazer so;
+    so.documento = "11144477735";
+    const ResultadoDesfazer resto = Desfazer(r.diario, so);
+    ASSERT_EQ(resto.duplicatas.size(), 1u);
+    EXPECT_EQ(resto.duplicatas.front().estado, EstadoDuplicata::kRevertida)
+        << resto.duplicatas.front().motivo;
+    EXPECT_EQ(Tudo(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Diario, DesfazRecusa,
+    ::testing::Values(
+        Recusa{"LinhaApontaParaOutro",
+               "UPDATE TB_Boletos SET PES_CODIGO = 999 WHERE PES_CODIGO = 600 AND BOL_CODIGO IN "
+               "(SELECT MAX(BOL_CODIGO) FROM TB_Boletos WHERE PES_CODIGO = 600)",
+               true, "aponta agora para 999",
+               "UPDATE TB_Boletos SET PES_CODIGO = 600 WHERE PES_CODIGO = 999"},
+        Recusa{"LinhaSumiu", "DELETE FROM TB_Contrato WHERE CLI_CODIGO = 60 AND CTR_VALOR IS NULL", false,
+               "não existe mais", nullptr},
+        Recusa{"CodigoExcluidoOcupado", "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME) VALUES (50, 'Novo')",
+               false, "existe de novo", "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 50"},
+        Recusa{"SobreviventeSumiu", "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 60", false,
+               "sobrevivente 60 não existe mais", nullptr}),
+    [](const ::testing::TestParamInfo<Recusa>& caso) { return std::string(caso.param.nome); });
+
+// A duplicate whose merge moved no row and only deleted it (a client or a person with no
+// contracts, materials or titles): its undo puts it back, it is not taken for a merge that was
+// never committed.
+TEST_F(Diario, DesfazDuplicataQueSoFoiExcluida) {
+    Pessoa(200, "52998224725");
+    Pessoa(100, "52998224725");
+    Cliente(20, "52998224725");
+    Cliente(10, "52998224725");
+    const std::string original = Tudo();
+    for (const Sistema sistema : {Sistema::Quenlo, Sistema::Financeiro}) {
+        SCOPED_TRACE(NomeSistema(sistema));
+        const Resultado r = unificador_.Unifica(sistema);
+        ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+        ASSERT_NE(Tudo(), original);
+        const ResultadoDesfazer desfeito = Desfazer(r.diario);
+        EXPECT_EQ(Estados(desfeito), sistema == Sistema::Quenlo ? "10:revertida " : "100:revertida ");
         EXPECT_EQ(Tudo(), original);
     }
+}
+
+// Foreign keys from the repointed tables to the clients and persons: the merge repoints before it
+// deletes, and the undo inserts the deleted rows again before it points the rows back, in every
+// choice and engine.
+TEST_F(Diario, ChavesEstrangeirasDasTabelasRepontadas) {
+    Preenche();
+    zirel_.Executa("ALTER TABLE TB_Contrato ADD CONSTRAINT FK_CONTRATO_CLIENTE FOREIGN KEY (CLI_CODIGO) "
+                   "REFERENCES TB_Clientes (CLI_CODIGO)");
+    zirel_.Executa("ALTER TABLE TB_Materiais ADD CONSTRAINT FK_MATERIAIS_CLIENTE FOREIGN KEY (CLI_CODIGO) "
+                   "REFERENCES TB_Clientes (CLI_CODIGO)");
+    for (const char* tabela : kTabelasFinanceiras)
+        financeiro_.Executa(std::string("ALTER TABLE ") + tabela + " ADD CONSTRAINT FK_" + (tabela + 3) +
+                            "_PESSOA FOREIGN KEY (PES_CODIGO) REFERENCES TB_Pessoas (PES_CODIGO)");
+    const std::string original = Tudo();
+    for (const int lote : {0, 3}) {
+        unificador_.DefineLote(lote);
+        for (const Sistema sistema : {Sistema::Integrado, Sistema::Quenlo, Sistema::Financeiro}) {
+            SCOPED_TRACE(std::string(NomeSistema(sistema)) + ", lote " + std::to_string(lote));
+            const Resultado r = unificador_.Unifica(sistema);
+            ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+            ASSERT_NE(Tudo(), original);
+            const ResultadoDesfazer desfeito = Desfazer(r.diario);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            EXPECT_EQ(Tudo(), original);
+        }
+    }
+}
+
+// The journal keeps each value with its column's type, scale and length as the catalog declares
+// them, null values included: the undo binds them with those, and a wrong length shifts every value
+// after it in a message to a server.
+TEST_F(Diario, ValoresGuardamTipoDoCatalogo) {
+    Preenche();
+    const Resultado r = unificador_.UnificaIntegrado();
+    ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+    const std::string catalogo =
+        "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_LENGTH, f.RDB$FIELD_SCALE FROM RDB$RELATION_FIELDS rf "
+        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = UPPER('";
+    std::map<std::string, std::pair<std::string, std::string>> declarados; // table.column -> length, scale
+    int valores = 0, nulos = 0;
+    for (const DuplicataDiario& d : LeDiario(r.diario).duplicatas)
+        for (const LinhaImagem& l : d.linhas) {
+            BancoTeste& banco = l.financeiro ? financeiro_ : zirel_;
+            for (const auto& linha : banco.Linhas(catalogo + l.tabela + "')"))
+                declarados[l.tabela + "." + linha[0]] = {linha[1], linha[2]};
+            for (const ValorColuna& v : l.valores) {
+                const auto it = declarados.find(l.tabela + "." + v.coluna);
+                ASSERT_NE(it, declarados.end()) << l.tabela << "." << v.coluna;
+                EXPECT_EQ(std::to_string(v.tamanho), it->second.first) << l.tabela << "." << v.coluna;
+                EXPECT_EQ(std::to_string(v.escala), it->second.second) << l.tabela << "." << v.coluna;
+                ++valores;
+                nulos += v.nulo ? 1 : 0;
+            }
+        }
+    EXPECT_GT(valores, 0);
+    EXPECT_GT(nulos, 0) << "null values are journaled with their lengths too";
 }
 
 // Without a journal the merge does not start, and says why.

@@ -314,6 +314,49 @@ TEST_P(UnificacaoPorLote, PessoaCompartilhadaEntreGrupos) {
     EXPECT_EQ(progresso_.status.back(), Final(2));
 }
 
+// A VARCHAR document is stored with and without trailing blanks: the server takes both
+// spellings for one number, so the group merges whole, with the highest code surviving, in every
+// engine (the batched one matches the rows it read to their group by the number without blanks).
+TEST_P(UnificacaoPorLote, BrancosFinaisDoDocumentoNaoSeparamOGrupo) {
+    Cliente(30, "52998224725 ");
+    Cliente(20, "52998224725");
+    Cliente(10, "52998224725  ");
+    Cliente(5, "11144477735");
+    Cliente(4, "11144477735 ");
+    for (int codigo : {20, 10, 4})
+        ReferenciasCliente(codigo);
+    unificador_.DefineLote(GetParam());
+    unificador_.Unifica(Sistema::Quenlo);
+
+    EXPECT_EQ(Codigos(zirel_, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
+              (std::vector<std::string>{"5", "30"}));
+    EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 30"), 2);
+    EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 5"), 1);
+    EXPECT_EQ(progresso_.status.back(), Final(2));
+}
+
+// Two duplicates of one group link to the same person, who is not the survivor's: the first
+// leaves it to the second (another client still links to it), and the second, its last client,
+// merges it into the survivor's person. No person is left without a client.
+TEST_P(UnificacaoPorLote, DuasDuplicatasDaMesmaPessoaLevamNaNaUltima) {
+    Pessoa(300, "52998224725");
+    Pessoa(200, "52998224725");
+    ReferenciasPessoa(300);
+    ReferenciasPessoa(200);
+    Cliente(30, "52998224725", 300);
+    Cliente(20, "52998224725", 200);
+    Cliente(10, "52998224725", 200);
+    unificador_.DefineLote(GetParam());
+    unificador_.UnificaIntegrado();
+
+    EXPECT_EQ(zirel_.Linhas("SELECT CLI_CODIGO, CLI_CODIGOFINANCEIRO FROM TB_Clientes ORDER BY 1"),
+              (std::vector<std::vector<std::string>>{{"30", "300"}}));
+    EXPECT_EQ(Codigos(financeiro_, "SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"),
+              (std::vector<std::string>{"300"}));
+    EXPECT_EQ(RefsPessoa(300), 16);
+    EXPECT_EQ(RefsPessoa(200), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Unificacao, UnificacaoPorLote, ::testing::Values(0, 1, 100),
                          [](const ::testing::TestParamInfo<int>& caso) {
                              return caso.param == 0 ? std::string("PorComando")
