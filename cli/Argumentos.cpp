@@ -20,6 +20,7 @@ const std::vector<std::string> kOpcoes{"--sistema",
                                        "--copia-seguranca",
                                        "--desfazer",
                                        "--documento",
+                                       "--aceitar-outras-bases",
                                        "--protocolo-por-comando",
                                        "--repontar",
                                        "--repontar-descobertas",
@@ -138,6 +139,8 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
             if (documento.empty())
                 throw ErroUso{"a opção --documento pede um CNPJ/CPF"};
             opcoes.documento = documento;
+        } else if (nome == "--aceitar-outras-bases") {
+            opcoes.aceitarOutrasBases = true;
         } else if (nome.rfind("-", 0) == 0) {
             throw ErroUso{"opção desconhecida: " + nome + Sugere(nome, kOpcoes)};
         } else {
@@ -146,6 +149,8 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
     }
     if (opcoes.documento && !opcoes.desfazer)
         throw ErroUso{"a opção --documento só vale com --desfazer"};
+    if (opcoes.aceitarOutrasBases && !opcoes.desfazer)
+        throw ErroUso{"a opção --aceitar-outras-bases só vale com --desfazer"};
     if (!opcoes.verificar && opcoes.verificacaoCompleta)
         throw ErroUso{"--sem-verificacao não se combina com --verificacao-completa"};
     if (opcoes.desfazer && (opcoes.copiaSeguranca || opcoes.relatorio))
@@ -179,6 +184,8 @@ const char* TextoAjuda() {
            "  --desfazer DIARIO      desfaz a unificação registrada no diário (PASTA/Vardelo/*.sqlite):\n"
            "                         reinsere o que foi excluído e devolve cada linha alterada\n"
            "  --documento N          com --desfazer: só as duplicatas do CNPJ/CPF N\n"
+           "  --aceitar-outras-bases com --desfazer: aceita um diário de outras bases que não as da\n"
+           "                         suíte (--pasta); sem ela, esse diário é recusado\n"
            "  --usuario USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA)\n"
            "  --senha-arquivo ARQ    lê a senha do banco da primeira linha de ARQ\n"
            "  --repontar T.C[,...]   também reponta estas colunas (inteiras, fora do plano) para o\n"
