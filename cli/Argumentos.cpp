@@ -18,7 +18,10 @@ const std::vector<std::string> kOpcoes{"--sistema",
                                        "--copia-seguranca",
                                        "--desfazer",
                                        "--documento",
-                                       "--protocolo-por-comando"};
+                                       "--protocolo-por-comando",
+                                       "--unificar-grafias",
+                                       "--plano",
+                                       "--plano-saida"};
 
 // "; você quis dizer X?" when a known word is close to the typed one.
 std::string Sugere(const std::string& digitado, const std::vector<std::string>& conhecidas) {
@@ -72,8 +75,17 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
         } else if (nome == "--sem-verificacao") {
             semValor();
             opcoes.verificar = false;
+        } else if (nome == "--unificar-grafias") {
+            semValor();
+            opcoes.unificarGrafias = true;
+        } else if (nome == "--plano" || nome == "--plano-saida") {
+            const std::string arquivo = pedeValor();
+            if (arquivo.empty())
+                throw ErroUso{"a opção " + nome + " pede um arquivo"};
+            (nome == "--plano" ? opcoes.plano : opcoes.planoSaida) = std::filesystem::path(arquivo);
         } else if (nome == "--sistema") {
             opcoes.sistema = LeSistema(pedeValor());
+            opcoes.sistemaDado = true;
         } else if (nome == "--pasta") {
             const std::string pasta = pedeValor();
             if (pasta.empty())
@@ -124,6 +136,12 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
         throw ErroUso{"a opção --documento só vale com --desfazer"};
     if (opcoes.desfazer && (opcoes.copiaSeguranca || opcoes.relatorio))
         throw ErroUso{"--desfazer não se combina com --copia-seguranca nem com --relatorio"};
+    if (opcoes.planoSaida && !opcoes.simular)
+        throw ErroUso{"a opção --plano-saida só vale com --simular"};
+    if (opcoes.plano && opcoes.unificarGrafias)
+        throw ErroUso{"--plano não se combina com --unificar-grafias (o plano já diz os grupos)"};
+    if (opcoes.desfazer && (opcoes.plano || opcoes.planoSaida || opcoes.unificarGrafias))
+        throw ErroUso{"--desfazer não se combina com --plano, --plano-saida nem --unificar-grafias"};
     return opcoes;
 }
 
