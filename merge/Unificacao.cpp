@@ -488,6 +488,8 @@ Resultado Unificador::Unifica(Sistema sistema) {
     const std::optional<Usadas> usadas = ConectaUsadas(sistema, resultado);
     if (!usadas)
         return resultado;
+    if (escolhas_.plano)
+        ConferePlano(sistema, LadoDa(sistema)); // before the journal and before anything changes
     comSistemaClientes_ = sistema == Sistema::Financeiro && usadas->zirel;
     c_.EncerraDiario(FimDiario::kDesfeita); // a journal left with nothing pending
     if (!CriaDiario(sistema, usadas->zirel, usadas->financeiro, resultado))
@@ -507,8 +509,6 @@ Resultado Unificador::Unifica(Sistema sistema) {
     const std::vector<std::string> documentos = LeDocumentos(lado);
     if (sistema == Sistema::Integrado)
         LeVinculos();
-    if (escolhas_.plano)
-        ConferePlano(sistema, lado); // before anything changes
     progresso_.DefineMaximo(static_cast<int>(documentos.size()));
     loteTarefas_.clear();
     escritas_.clear();
