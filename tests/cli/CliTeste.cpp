@@ -804,6 +804,11 @@ TEST(Cli, OpcoesInvalidas) {
          "--desfazer não se combina com --copia-seguranca"},
         {{"--desfazer", "d.sqlite", "--copia-seguranca", "c"},
          "--desfazer não se combina com --copia-seguranca"},
+        {{"--plano-saida", "p.csv"}, "a opção --plano-saida só vale com --simular"},
+        {{"--plano", "p.csv", "--unificar-grafias"}, "--plano não se combina com --unificar-grafias"},
+        {{"--plano="}, "a opção --plano pede um arquivo"},
+        {{"--desfazer", "d.sqlite", "--plano", "p.csv"}, "--desfazer não se combina com --plano"},
+        {{"--unificar-grafia"}, "você quis dizer --unificar-grafias?"},
     };
     for (const auto& caso : casos) {
         const Resultado r = ExecutaProcesso(VARDELO_CLI, caso.argumentos, {});
@@ -819,14 +824,16 @@ TEST(Cli, OpcoesInvalidas) {
     const Resultado ajuda = ExecutaProcesso(VARDELO_CLI, {"--help"}, {});
     EXPECT_EQ(ajuda.codigo, 0);
     EXPECT_EQ(ajuda.saida.rfind("Uso: vardelo-cli", 0), 0u);
-    for (const char* texto : {"fica\no registro de MAIOR CÓDIGO", "faça uma cópia de\nsegurança das bases",
-                              "rode a simulação (--simular)", "permite desfazê-la (--desfazer)",
-                              "--usuario USUARIO", "--senha-arquivo ARQ"})
+    for (const char* texto :
+         {"fica\no registro de MAIOR CÓDIGO", "faça uma cópia de\nsegurança das bases",
+          "rode a simulação (--simular)", "permite desfazê-la (--desfazer)", "--usuario USUARIO",
+          "--senha-arquivo ARQ", "--simular --plano-saida plano.csv", "mude a coluna papel",
+          "--plano plano.csv\n", "Vardelo/NaoUnificar.txt", "--unificar-grafias"})
         EXPECT_NE(ajuda.saida.find(texto), std::string::npos) << texto;
     int exemplos = 0;
     for (const std::string& linha : Linhas(ajuda.saida.substr(ajuda.saida.find("Exemplos:"))))
         exemplos += linha.rfind("       vardelo-cli ", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(exemplos, 4) << ajuda.saida;
+    EXPECT_EQ(exemplos, 8) << ajuda.saida;
 }
 
 // A pseudo-terminal: vardelo-cli reads the slave side as its standard input; the master side
