@@ -31,13 +31,17 @@ std::string SoDigitos(std::string_view documento) {
 
 NaoUnificar NaoUnificar::Le(const std::filesystem::path& arquivo) {
     std::error_code erro;
-    if (!std::filesystem::exists(arquivo, erro) && !erro)
+    const auto tipo = std::filesystem::status(arquivo, erro).type();
+    if (tipo == std::filesystem::file_type::not_found)
         return {};
-    std::ifstream entrada(arquivo, std::ios::binary);
+    std::ifstream entrada;
     std::ostringstream texto;
-    if (entrada)
-        texto << entrada.rdbuf();
-    if (!entrada || erro) {
+    if (tipo == std::filesystem::file_type::regular) {
+        entrada.open(arquivo, std::ios::binary);
+        if (entrada && entrada.peek() != std::ifstream::traits_type::eof())
+            texto << entrada.rdbuf();
+    }
+    if (tipo != std::filesystem::file_type::regular || !entrada.is_open() || entrada.bad()) {
         const std::u8string nome = arquivo.u8string();
         throw ErroCliente("Não foi possível ler a lista de documentos que não se unificam " +
                           std::string(nome.begin(), nome.end()));

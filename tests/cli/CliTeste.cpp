@@ -161,7 +161,9 @@ public:
             // The journals, whatever SQLite made of them.
             if (fs::is_directory(pasta / "Vardelo")) {
                 for (const auto& arquivo : fs::directory_iterator(pasta / "Vardelo")) {
-                    EXPECT_EQ(LeTexto(arquivo.path()).find(senha), std::string::npos) << arquivo.path();
+                    if (arquivo.is_regular_file()) {
+                        EXPECT_EQ(LeTexto(arquivo.path()).find(senha), std::string::npos) << arquivo.path();
+                    }
                 }
             }
         }
@@ -1256,6 +1258,22 @@ TEST(Cli, NaoUnificarDeixaOsGruposEmPaz) {
     EXPECT_NE(previa.saida.find("Totais: 4 grupos, 5 duplicatas"), std::string::npos) << previa.saida;
     EXPECT_EQ(previa.saida.find("Documento 51730826407"), std::string::npos) << previa.saida;
 
+    // A list that cannot be read stops the run before anything changes (a folder in its place).
+    {
+        const fs::path lista = inst.pasta / "Vardelo" / "NaoUnificar.txt";
+        fs::rename(lista, inst.pasta / "lista.txt");
+        fs::create_directories(lista);
+        const auto antes = Despejo(inst);
+        const Resultado r = inst.Roda({});
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(
+            r.erros.find("Não foi possível ler a lista de documentos que não se unificam " + lista.string()),
+            std::string::npos)
+            << r.erros;
+        EXPECT_EQ(Despejo(inst), antes);
+        fs::remove(lista);
+        fs::rename(inst.pasta / "lista.txt", lista);
+    }
     const Resultado unificacao = inst.Roda({});
     ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
     EXPECT_NE(unificacao.saida.find("Gravado nas bases: 5 duplicatas unificada(s) por inteiro, em 4 grupos."),
@@ -1309,57 +1327,65 @@ TEST(Cli, UnificarGrafiasJuntaAsDuasFormas) {
 // The technician's plan: another survivor in one group, a whole group and one row left out. The
 // merge does exactly that, and the undo gives back every column of every table.
 TEST(Cli, PlanoRevisadoUnificaOQueDiz) {
-    Instalacao inst;
-    const auto antes = Despejo(inst);
-    const fs::path plano = inst.pasta / "plano.csv", editado = inst.pasta / "editado.csv";
-    const Resultado previa = inst.Roda({"--simular", "--plano-saida", plano.string()});
-    ASSERT_EQ(previa.codigo, 0) << previa.erros;
-    EXPECT_NE(previa.saida.find("Plano gravado em " + plano.string() + " (6 grupos)"), std::string::npos)
-        << previa.saida;
-    std::string texto = LeTexto(plano);
-    EXPECT_EQ(texto.rfind("\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias\r\n", 0),
-              0u)
-        << texto;
-    EXPECT_NE(texto.find(";12345678000195;33;Padaria Pão de Mel;sobrevivente;5;\r\n"), std::string::npos)
-        << texto;
-    EXPECT_NE(texto.find(";12345678000195;17;Padaria Pão de Mel;duplicata;5;\r\n"), std::string::npos)
-        << texto;
-    EXPECT_EQ(Despejo(inst), antes);
+    // Both engines: the batched one and one statement at a time.
+    for (const std::vector<std::string>& motor : {std::vector<std::string>{}, {"--protocolo-por-comando"}}) {
+        SCOPED_TRACE(motor.empty() ? "lote" : "por comando");
+        Instalacao inst;
+        const auto antes = Despejo(inst);
+        const fs::path plano = inst.pasta / "plano.csv", editado = inst.pasta / "editado.csv";
+        const Resultado previa = inst.Roda({"--simular", "--plano-saida", plano.string()});
+        ASSERT_EQ(previa.codigo, 0) << previa.erros;
+        EXPECT_NE(previa.saida.find("Plano gravado em " + plano.string() + " (6 grupos)"), std::string::npos)
+            << previa.saida;
+        std::string texto = LeTexto(plano);
+        EXPECT_EQ(
+            texto.rfind("\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias\r\n", 0),
+            0u)
+            << texto;
+        EXPECT_NE(texto.find(";12345678000195;33;Padaria Pão de Mel;sobrevivente;5;\r\n"), std::string::npos)
+            << texto;
+        EXPECT_NE(texto.find(";12345678000195;17;Padaria Pão de Mel;duplicata;5;\r\n"), std::string::npos)
+            << texto;
+        EXPECT_EQ(Despejo(inst), antes);
 
-    // 17 survives instead of 33; G3 (8, 36) stays as it is; in G2 client 6 stays out.
-    texto = ComPapel(ComPapel(texto, 33, "duplicata"), 17, "sobrevivente");
-    texto = ComPapel(ComPapel(texto, 36, "fora"), 8, "fora");
-    texto = ComPapel(texto, 6, "fora");
-    Escreve(editado, texto);
-    const Resultado unificacao = inst.Roda({"--plano", editado.string()});
-    ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros << unificacao.saida;
-    EXPECT_NE(unificacao.saida.find("Gravado nas bases: 6 duplicatas unificada(s) por inteiro, em 5 grupos."),
-              std::string::npos)
-        << unificacao.saida;
-    EXPECT_EQ(
-        inst.zirel->Linhas("SELECT CLI_CODIGO FROM TB_Clientes WHERE CLI_CODIGO IN (3, 6, 8, 17, 19, 33, "
-                           "36, 41) ORDER BY CLI_CODIGO"),
-        (std::vector<std::vector<std::string>>{{"6"}, {"8"}, {"17"}, {"36"}, {"41"}}));
-    EXPECT_EQ(
-        inst.zirel->Linhas("SELECT CTR_CODIGO, CLI_CODIGO FROM TB_Contrato WHERE CTR_CODIGO IN (1, 2, 3, "
-                           "4, 5, 6, 12, 13) ORDER BY CTR_CODIGO"),
-        (std::vector<std::vector<std::string>>{{"1", "17"},
-                                               {"2", "17"},
-                                               {"3", "17"},
-                                               {"4", "17"},
-                                               {"5", "8"},
-                                               {"6", "36"},
-                                               {"12", "6"},
-                                               {"13", "41"}}));
+        // 17 survives instead of 33; G3 (8, 36) stays as it is; in G2 client 6 stays out.
+        texto = ComPapel(ComPapel(texto, 33, "duplicata"), 17, "sobrevivente");
+        texto = ComPapel(ComPapel(texto, 36, "fora"), 8, "fora");
+        texto = ComPapel(texto, 6, "fora");
+        Escreve(editado, texto);
+        std::vector<std::string> argumentos{"--plano", editado.string()};
+        argumentos.insert(argumentos.end(), motor.begin(), motor.end());
+        const Resultado unificacao = inst.Roda(argumentos);
+        ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros << unificacao.saida;
+        EXPECT_NE(
+            unificacao.saida.find("Gravado nas bases: 6 duplicatas unificada(s) por inteiro, em 5 grupos."),
+            std::string::npos)
+            << unificacao.saida;
+        EXPECT_EQ(
+            inst.zirel->Linhas("SELECT CLI_CODIGO FROM TB_Clientes WHERE CLI_CODIGO IN (3, 6, 8, 17, 19, 33, "
+                               "36, 41) ORDER BY CLI_CODIGO"),
+            (std::vector<std::vector<std::string>>{{"6"}, {"8"}, {"17"}, {"36"}, {"41"}}));
+        EXPECT_EQ(
+            inst.zirel->Linhas("SELECT CTR_CODIGO, CLI_CODIGO FROM TB_Contrato WHERE CTR_CODIGO IN (1, 2, 3, "
+                               "4, 5, 6, 12, 13) ORDER BY CTR_CODIGO"),
+            (std::vector<std::vector<std::string>>{{"1", "17"},
+                                                   {"2", "17"},
+                                                   {"3", "17"},
+                                                   {"4", "17"},
+                                                   {"5", "8"},
+                                                   {"6", "36"},
+                                                   {"12", "6"},
+                                                   {"13", "41"}}));
 
-    const std::string marca = "Diário da unificação: ";
-    const size_t onde = unificacao.erros.find(marca);
-    ASSERT_NE(onde, std::string::npos) << unificacao.erros;
-    const std::string diario =
-        unificacao.erros.substr(onde + marca.size(), unificacao.erros.find('\n', onde) - onde - marca.size());
-    const Resultado desfeito = inst.Roda({"--desfazer", diario});
-    EXPECT_EQ(desfeito.codigo, 0) << desfeito.erros << desfeito.saida;
-    EXPECT_EQ(Despejo(inst), antes);
+        const std::string marca = "Diário da unificação: ";
+        const size_t onde = unificacao.erros.find(marca);
+        ASSERT_NE(onde, std::string::npos) << unificacao.erros;
+        const std::string diario = unificacao.erros.substr(
+            onde + marca.size(), unificacao.erros.find('\n', onde) - onde - marca.size());
+        const Resultado desfeito = inst.Roda({"--desfazer", diario});
+        EXPECT_EQ(desfeito.codigo, 0) << desfeito.erros << desfeito.saida;
+        EXPECT_EQ(Despejo(inst), antes);
+    }
 }
 
 // A plan the databases no longer agree with changes nothing and lists each difference with its
