@@ -264,18 +264,25 @@ void TFrmUnifica::SBProcessaClick() {
                      .toStdString());
         throw vardelo::Abortar();
     }
+    vardelo::Resultado resultado;
     switch (ItemIndex()) {
     case 0:
-        unificador_.UnificaClientes();
+        resultado = unificador_.UnificaClientes();
         break;
     case 1:
-        unificador_.UnificaPessoas();
+        resultado = unificador_.UnificaPessoas();
         break;
     case 2:
-        unificador_.UnificaIntegrado();
+        resultado = unificador_.UnificaIntegrado();
         break;
     default:
-        break;
+        return;
+    }
+    // After the final message: the duplicates the run left whole, and why.
+    if (resultado.fim == vardelo::Resultado::Fim::Concluido) {
+        const std::string texto = vardelo::TextoProtegidas(resultado.protegidas, resultado.diario);
+        if (!texto.empty())
+            MostraCaixa(TipoCaixa::Informacao, QString::fromStdString(texto));
     }
 }
 
@@ -325,9 +332,13 @@ void TFrmUnifica::MostraCaixa(TipoCaixa tipo, const QString& texto) {
     }
     QString mostrado = texto;
     mostrado.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Caixa<QMessageBox> caixa(this, tipo == TipoCaixa::Erro ? QMessageBox::Critical : QMessageBox::NoIcon,
-                             titulo, mostrado, QMessageBox::Ok);
-    caixa.setObjectName(tipo == TipoCaixa::Erro ? "CaixaErro" : "CaixaMensagem");
+    const QMessageBox::Icon icone = tipo == TipoCaixa::Erro         ? QMessageBox::Critical
+                                    : tipo == TipoCaixa::Informacao ? QMessageBox::Information
+                                                                    : QMessageBox::NoIcon;
+    Caixa<QMessageBox> caixa(this, icone, titulo, mostrado, QMessageBox::Ok);
+    caixa.setObjectName(tipo == TipoCaixa::Erro         ? "CaixaErro"
+                        : tipo == TipoCaixa::Informacao ? "CaixaInformacao"
+                                                        : "CaixaMensagem");
     caixa.setTextFormat(Qt::PlainText);
     caixa.setDefaultButton(QMessageBox::Ok);
     caixa.exec();

@@ -30,8 +30,9 @@ public:
     TFrmUnifica(QString caminhoExecutavel, QString pastaSuite, QWidget* pai = nullptr);
     ~TFrmUnifica() override;
 
-    // The two kinds of box the window shows.
-    enum class TipoCaixa { Mensagem, Erro };
+    // The kinds of box the window shows: a message, the error box, and the information after a
+    // merge that left duplicates alone.
+    enum class TipoCaixa { Mensagem, Erro, Informacao };
     // When set, boxes go here instead of the screen (for tests): kind, caption, text.
     static inline std::function<void(TipoCaixa, const QString&, const QString&)> InterceptaCaixas;
 

@@ -2,6 +2,8 @@
 
 #include "cli/Sugestao.h"
 
+#include <algorithm>
+
 namespace vardelo::cli {
 
 namespace {
@@ -21,7 +23,10 @@ const std::vector<std::string> kOpcoes{"--sistema",
                                        "--protocolo-por-comando",
                                        "--unificar-grafias",
                                        "--plano",
-                                       "--plano-saida"};
+                                       "--plano-saida",
+                                       "--repontar",
+                                       "--repontar-descobertas",
+                                       "--verificacao-completa"};
 
 // "; você quis dizer X?" when a known word is close to the typed one.
 std::string Sugere(const std::string& digitado, const std::vector<std::string>& conhecidas) {
@@ -83,6 +88,25 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
             if (arquivo.empty())
                 throw ErroUso{"a opção " + nome + " pede um arquivo"};
             (nome == "--plano" ? opcoes.plano : opcoes.planoSaida) = std::filesystem::path(arquivo);
+        } else if (nome == "--verificacao-completa") {
+            semValor();
+            opcoes.verificacaoCompleta = true;
+        } else if (nome == "--repontar-descobertas") {
+            semValor();
+            opcoes.repontarDescobertas = true;
+        } else if (nome == "--repontar") {
+            const std::string lista = pedeValor();
+            for (size_t inicio = 0; inicio <= lista.size();) {
+                const size_t virgula = std::min(lista.find(',', inicio), lista.size());
+                const std::string coluna = lista.substr(inicio, virgula - inicio);
+                const size_t ponto = coluna.find('.');
+                if (ponto == std::string::npos || ponto == 0 || ponto + 1 == coluna.size() ||
+                    coluna.find('.', ponto + 1) != std::string::npos)
+                    throw ErroUso{"a opção --repontar pede TABELA.COLUNA[,TABELA.COLUNA...]: '" + coluna +
+                                  "'"};
+                opcoes.repontar.push_back(coluna);
+                inicio = virgula + 1;
+            }
         } else if (nome == "--sistema") {
             opcoes.sistema = LeSistema(pedeValor());
             opcoes.sistemaDado = true;
@@ -134,6 +158,8 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
     }
     if (opcoes.documento && !opcoes.desfazer)
         throw ErroUso{"a opção --documento só vale com --desfazer"};
+    if (!opcoes.verificar && opcoes.verificacaoCompleta)
+        throw ErroUso{"--sem-verificacao não se combina com --verificacao-completa"};
     if (opcoes.desfazer && (opcoes.copiaSeguranca || opcoes.relatorio))
         throw ErroUso{"--desfazer não se combina com --copia-seguranca nem com --relatorio"};
     if (opcoes.planoSaida && !opcoes.simular)
@@ -180,7 +206,13 @@ const char* TextoAjuda() {
            "                         e \"12345678000195\" formam um grupo só\n"
            "  --usuario USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA)\n"
            "  --senha-arquivo ARQ    lê a senha do banco da primeira linha de ARQ\n"
-           "  --sem-verificacao      não conta as referências soltas antes e depois\n"
+           "  --repontar T.C[,...]   também reponta estas colunas (inteiras, fora do plano) para o\n"
+           "                         sobrevivente, como as do próprio plano\n"
+           "  --repontar-descobertas também reponta todas as colunas que apontam para clientes ou\n"
+           "                         pessoas fora do plano (sem elas, a duplicata apontada fica)\n"
+           "  --verificacao-completa conta todas as referências soltas, antes e depois (padrão: só\n"
+           "                         as que apontam para os códigos excluídos por esta execução)\n"
+           "  --sem-verificacao      não verifica as referências soltas\n"
            "  --protocolo-por-comando  envia cada comando sozinho, como a janela (mais idas e\n"
            "                         voltas ao servidor; padrão: vários clientes por bloco)\n"
            "  --help                 mostra este texto\n"

@@ -16,7 +16,10 @@ struct Opcoes {
     Sistema sistema = Sistema::Integrado;
     std::optional<std::filesystem::path> pasta; // the suite folder; default: the executable's
     bool simular = false;
-    bool verificar = true; // count dangling references before and after
+    bool verificar = true;             // check the dangling references after the run
+    bool verificacaoCompleta = false;  // count every dangling reference before and after
+    std::vector<std::string> repontar; // TABELA.COLUNA outside the plan, repointed like its own
+    bool repontarDescobertas = false;  // repoint every column found outside the plan
     std::optional<std::filesystem::path> relatorio;
     std::optional<std::string> usuario;                // the database user; default ISC_USER, else SYSDBA
     std::optional<std::filesystem::path> senhaArquivo; // the password is the file's first line

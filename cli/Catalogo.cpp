@@ -88,7 +88,9 @@ std::vector<std::string> VerificaCatalogo(Conexao& conexao, const std::string& t
                              std::any_of(listadas.begin(), listadas.end(), [&](const ColunaListada& c) {
                                  return c.tabela == chave.tabela && c.coluna == chave.colunas.front();
                              });
-        if (listada)
+        // A key of one column is a reference the run finds and handles itself (it repoints
+        // it, or leaves the duplicates it points at alone): the preview lists it there.
+        if (listada || chave.colunas.size() == 1)
             continue;
         std::string colunas;
         for (const std::string& c : chave.colunas)

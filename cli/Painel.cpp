@@ -107,6 +107,10 @@ void Painel::DuplicataDesfeita() {
     relatorio_.DuplicataDesfeita();
 }
 
+void Painel::Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) {
+    relatorio_.Protegida(codigo, financeiro, referencias);
+}
+
 void Painel::ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) {
     relatorio_.ComandoExecutado(rotina, tabela, linhas);
 }

@@ -30,6 +30,7 @@ public:
                      int32_t sobreviventeFinanceiro) override;
     void InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) override;
     void DuplicataDesfeita() override;
+    void Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) override;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) override;
     bool QuerContagens() const override { return true; }
     bool InterrupcaoPedida() override;

@@ -2,6 +2,7 @@
 
 #include "merge/Rotinas.h"
 
+#include <algorithm>
 #include <map>
 
 namespace vardelo::cli {
@@ -41,12 +42,41 @@ void Relatorio::InicioGrupo(const std::string& documento, int32_t sobrevivente,
 void Relatorio::InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) {
     if (grupos_.empty())
         grupos_.emplace_back();
-    grupos_.back().duplicatas.push_back({codigo, financeiro, motivo, false, false, {}});
+    grupos_.back().duplicatas.push_back({codigo, financeiro, motivo, false, false, {}, {}});
 }
 
 void Relatorio::DuplicataDesfeita() {
     if (!grupos_.empty() && !grupos_.back().duplicatas.empty())
         grupos_.back().duplicatas.back().desfeita = true;
+}
+
+void Relatorio::Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) {
+    if (grupos_.empty())
+        grupos_.emplace_back();
+    DuplicataFeita d{codigo, financeiro, SemFinanceiro::Nao, false, false, {}, {}};
+    d.protegida = referencias;
+    grupos_.back().duplicatas.push_back(std::move(d));
+}
+
+std::vector<const DuplicataFeita*> Relatorio::Protegidas() const {
+    std::vector<const DuplicataFeita*> protegidas;
+    for (const GrupoFeito& g : grupos_)
+        for (const DuplicataFeita& d : g.duplicatas)
+            if (!d.protegida.empty())
+                protegidas.push_back(&d);
+    return protegidas;
+}
+
+void Relatorio::EscreveProtegidas(std::ostream& saida) const {
+    const auto protegidas = Protegidas();
+    if (protegidas.empty())
+        return;
+    const bool pessoas = sistema_ == Sistema::Financeiro;
+    saida << "Não unificadas (tabelas fora do plano apontam para elas; veja --repontar): "
+          << protegidas.size() << (protegidas.size() == 1 ? " duplicata\n" : " duplicatas\n");
+    for (const DuplicataFeita* d : protegidas)
+        saida << "  " << (pessoas ? "pessoa " : "cliente ") << ComNome(d->codigo, pessoas) << ": "
+              << d->protegida << "\n";
 }
 
 std::string Relatorio::Rotulo(const Rotina& rotina) {
@@ -63,7 +93,9 @@ void Relatorio::ComandoExecutado(const std::string& rotina, const std::string& t
 }
 
 void Relatorio::DuplicataConcluida() {
-    if (!grupos_.empty() && !grupos_.back().duplicatas.empty())
+    // Also asked between groups, when the last duplicate may be one left whole.
+    if (!grupos_.empty() && !grupos_.back().duplicatas.empty() &&
+        grupos_.back().duplicatas.back().protegida.empty())
         grupos_.back().duplicatas.back().completa = true;
 }
 
@@ -120,7 +152,9 @@ void Relatorio::Escreve(std::ostream& saida) const {
                 saida << " (financeiro " << ComNome(d.financeiro, true) << ")";
                 saida << TextoMotivo(d.motivo);
             }
-            if (d.desfeita)
+            if (!d.protegida.empty())
+                saida << " - não unificada, apontada por " << d.protegida;
+            else if (d.desfeita)
                 saida << " - recusada e desfeita nas duas bases";
             else if (!d.completa)
                 saida << " - incompleta";
@@ -152,7 +186,11 @@ void Relatorio::EscreveTotais(std::ostream& saida) const {
                     (EhExclusao(c.rotina) ? excluidas : repontadas)[RotuloDe(c.rotina, c.tabela)] += c.linhas;
     saida << "Totais: " << grupos_.size() << (grupos_.size() == 1 ? " grupo, " : " grupos, ")
           << DuplicatasCompletas() << " duplicatas\n";
-    for (const std::string& tabela : Tabelas()) {
+    std::vector<std::string> tabelas = Tabelas();
+    for (const auto& [tabela, linhas] : repontadas) // columns repointed besides the plan's
+        if (std::find(tabelas.begin(), tabelas.end(), tabela) == tabelas.end())
+            tabelas.push_back(tabela);
+    for (const std::string& tabela : tabelas) {
         if (auto it = excluidas.find(tabela); it != excluidas.end())
             saida << "  " << tabela << ": " << Linhas(it->second, "excluída") << "\n";
         if (auto it = repontadas.find(tabela); it != repontadas.end())

@@ -25,6 +25,7 @@ struct DuplicataFeita {
     SemFinanceiro motivo = SemFinanceiro::Nao; // why its person was left alone (integrated run)
     bool completa = false;                     // every statement of its sequence ran
     bool desfeita = false;                     // refused, and undone in both databases
+    std::string protegida;                     // left whole: the rows outside the plan that point at it
     std::vector<ComandoFeito> comandos;
 };
 
@@ -43,6 +44,12 @@ public:
     void InicioGrupo(const std::string& documento, int32_t sobrevivente, int32_t sobreviventeFinanceiro);
     void InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo);
     void DuplicataDesfeita();
+    // A duplicate left whole because `referencias` point at it.
+    void Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias);
+    // The duplicates left whole, in run order.
+    std::vector<const DuplicataFeita*> Protegidas() const;
+    // Lines on the duplicates left whole (none when there are none).
+    void EscreveProtegidas(std::ostream& saida) const;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas);
     // The duplicate under way has run its whole sequence.
     void DuplicataConcluida();

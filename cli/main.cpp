@@ -167,6 +167,45 @@ void Avisos(Componentes& c, const Opcoes& opcoes, const fs::path& pasta, std::os
     }
 }
 
+// The columns outside the plan the run found: per column the rows that point at duplicates the
+// merge deletes (or, left alone, would delete), and what it does with them.
+void EscreveReferenciasFora(std::ostream& saida, const Referencias& referencias, const Relatorio& relatorio) {
+    const auto& descobertas = referencias.Descobertas();
+    if (descobertas.empty())
+        return;
+    saida << "\nReferências fora do plano (colunas que apontam para clientes ou pessoas):\n";
+    for (const ReferenciaDaExecucao& r : descobertas) {
+        const ColunaReferencia& c = r.coluna;
+        long linhas = 0;
+        int duplicatas = 0;
+        for (const GrupoFeito& g : relatorio.Grupos())
+            for (const DuplicataFeita& d : g.duplicatas) {
+                if (r.repontada) {
+                    for (const ComandoFeito& k : d.comandos)
+                        if (k.rotina == "Reponta " + c.Nome() && k.linhas > 0) {
+                            linhas += k.linhas;
+                            ++duplicatas;
+                        }
+                } else if (d.protegida.find(c.Nome() + " (") != std::string::npos) {
+                    const auto it = r.porCodigo.find(c.financeiro ? d.financeiro : d.codigo);
+                    linhas += it == r.porCodigo.end() ? 0 : it->second;
+                    ++duplicatas;
+                }
+            }
+        saida << "  " << c.Nome() << " (base " << (c.financeiro ? "financeira" : "de clientes");
+        if (c.restricao.empty())
+            saida << ", sem chave estrangeira";
+        else
+            saida << ", chave estrangeira " << c.restricao << " ON DELETE " << c.regraExclusao;
+        saida << "): " << linhas << (linhas == 1 ? " linha aponta" : " linhas apontam") << " para "
+              << duplicatas << (duplicatas == 1 ? " duplicata" : " duplicatas") << "; "
+              << (r.repontada
+                      ? "repontada(s) para o sobrevivente"
+                      : "a duplicata apontada não é unificada (--repontar " + c.Nome() + " a unificaria)")
+              << "\n";
+    }
+}
+
 // Opens, through the connect step, the databases the run will use, to read the dangling
 // references before it. An earlier run's limbo transactions are completed first, as the run's
 // own connect step would: their rows cannot be read until then. False when a connect step
@@ -252,6 +291,7 @@ public:
         if (plano)
             escolhas.plano = plano->grupos;
         unificador_.DefineEscolhas(std::move(escolhas));
+        unificador_.DefineReferencias({opcoes_.repontar, opcoes_.repontarDescobertas});
         // A merge keeps its journal in the suite folder; --relatorio exports it as the run goes
         // (a preview has no journal, only the export).
         unificador_.DefineFabricaDiario([this](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
@@ -284,14 +324,17 @@ private:
     // The dangling references first (on connections opened by the connect step), then the run.
     void Roda() {
         try {
-            if (opcoes_.verificar && !ConectaParaVerificar(componentes_, opcoes_.sistema, pasta_, painel_,
-                                                           sistemaSemConexao_, unificador_))
+            // The full check counts before the run; the default one only looks, after it, at the
+            // codes it deleted.
+            if (opcoes_.verificacaoCompleta &&
+                !ConectaParaVerificar(componentes_, opcoes_.sistema, pasta_, painel_, sistemaSemConexao_,
+                                      unificador_))
                 return;
-            if (opcoes_.verificar) {
+            if (opcoes_.verificacaoCompleta) {
                 antes_ = ContaSoltas(componentes_.DB_Zirel, componentes_.DB_Financeiro);
                 componentes_.DesfazPendentes(); // only read
-                verificado_ = true;
             }
+            verificado_ = opcoes_.verificar;
             const Resultado resultado = unificador_.Unifica(opcoes_.sistema);
             fim_ = resultado.fim == Resultado::Fim::Concluido   ? Fim::Concluido
                    : resultado.fim == Resultado::Fim::SemDiario ? Fim::SemDiario
@@ -368,6 +411,7 @@ private:
                 status_ = kFalha;
             }
         }
+        EscreveReferenciasFora(std::cout, unificador_.ReferenciasDaExecucao(), relatorio_);
         try {
             Avisos(componentes_, opcoes_, pasta_, std::cout);
         } catch (const std::exception& e) {
@@ -378,7 +422,16 @@ private:
 
     void LeSoltasDepois() {
         try {
-            depois_ = ContaSoltas(componentes_.DB_Zirel, componentes_.DB_Financeiro);
+            if (opcoes_.verificacaoCompleta) {
+                depois_ = ContaSoltas(componentes_.DB_Zirel, componentes_.DB_Financeiro);
+                return;
+            }
+            std::vector<ColunaReferencia> fora;
+            for (const ReferenciaDaExecucao& r : unificador_.ReferenciasDaExecucao().Descobertas())
+                fora.push_back(r.coluna);
+            depois_ = ContaNosExcluidos(componentes_.DB_Zirel, componentes_.DB_Financeiro,
+                                        unificador_.CodigosExcluidos(false),
+                                        unificador_.CodigosExcluidos(true), fora);
         } catch (const std::exception& e) {
             verificado_ = false;
             Erro("Não foi possível verificar as referências: " + TextoDeErro(e.what()));
@@ -395,7 +448,9 @@ private:
         }
         if (!opcoes_.simular && depois_.porTabela.empty())
             return;
-        if (EscreveSoltas(std::cout, antes_, depois_)) {
+        const bool novas = opcoes_.verificacaoCompleta ? EscreveSoltas(std::cout, antes_, depois_)
+                                                       : EscreveNosExcluidos(std::cout, depois_);
+        if (novas) {
             std::cout << (opcoes_.simular ? "ATENÇÃO: a unificação deixaria referências soltas novas.\n"
                                           : "ATENÇÃO: a unificação deixou referências soltas novas.\n");
             status_ = kFalha;
@@ -405,6 +460,7 @@ private:
     // What the databases now hold of this run.
     void DizOQueFoiGravado() {
         if (!opcoes_.simular && fim_ != Fim::SemConexao) {
+            relatorio_.EscreveProtegidas(std::cout);
             if (gravou_ && relatorio_.DuplicatasCompletas() > 0)
                 std::cout << "Gravado nas bases: "
                           << Contagem(relatorio_.DuplicatasCompletas(), "duplicata", "duplicatas")

@@ -56,6 +56,7 @@ namespace EstadoDuplicata {
 inline constexpr const char* kEmAndamento = "em andamento";
 inline constexpr const char* kUnificada = "unificada";
 inline constexpr const char* kDesfeita = "desfeita";      // refused, undone in both databases
+inline constexpr const char* kProtegida = "protegida";    // left whole: rows outside the plan point at it
 inline constexpr const char* kRevertida = "revertida";    // an undo put it back
 inline constexpr const char* kRecusada = "recusada";      // an undo refused it (detalhe says why)
 inline constexpr const char* kNaoGravada = "não gravada"; // an undo found it never committed

@@ -37,12 +37,13 @@ std::string SemBrancosFinais(std::string documento) {
     return documento;
 }
 
-// The routines of a choice that run on one database, in plan order: a block's routine numbers.
-std::vector<const Rotina*> RotinasDoBanco(Sistema sistema, bool financeiro) {
+// The routines of a run's steps that run on one database, in plan order: a block's routine numbers.
+std::vector<const Rotina*> RotinasDoBanco(const std::vector<Passo>& plano, bool financeiro) {
     std::vector<const Rotina*> rotinas;
-    for (const Rotina* r : RotinasDoPlano(sistema))
-        if (r->financeiro == financeiro)
-            rotinas.push_back(r);
+    for (const Passo& p : plano)
+        if (p.rotina->financeiro == financeiro &&
+            std::find(rotinas.begin(), rotinas.end(), p.rotina) == rotinas.end())
+            rotinas.push_back(p.rotina);
     return rotinas;
 }
 
@@ -491,6 +492,15 @@ Resultado Unificador::Unifica(Sistema sistema) {
     if (escolhas_.plano)
         ConferePlano(sistema, LadoDa(sistema)); // before the journal and before anything changes
     comSistemaClientes_ = sistema == Sistema::Financeiro && usadas->zirel;
+    // References outside the plan are read before the journal and any change: a column named
+    // wrongly for repointing stops the run here.
+    referencias_.Prepara(sistema, usadas->zirel ? &c_.DB_Zirel : nullptr,
+                         usadas->financeiro ? &c_.DB_Financeiro : nullptr, pastaExecutavel_());
+    plano_ = referencias_.Passos();
+    plano_.insert(plano_.end(), Plano(sistema).begin(), Plano(sistema).end());
+    excluidos_[0].clear();
+    excluidos_[1].clear();
+    protegidas_.clear();
     c_.EncerraDiario(FimDiario::kDesfeita); // a journal left with nothing pending
     if (!CriaDiario(sistema, usadas->zirel, usadas->financeiro, resultado))
         return resultado;
@@ -572,6 +582,7 @@ Resultado Unificador::Unifica(Sistema sistema) {
                             std::to_string(progresso_.Maximo()) + " registros");
     progresso_.ProcessaEventos();
     resultado.fim = Resultado::Fim::Concluido;
+    resultado.protegidas = protegidas_;
     return resultado;
 }
 
@@ -593,6 +604,14 @@ Unificador::Tarefa Unificador::Decide(Sistema sistema, Grupo& grupo, const Linha
         const int outros = compartilhada == vinculosCompartilhados_.end() ? 0 : compartilhada->second - 1;
         t.motivo = DecideFinanceiro(grupo.sobreviventeFinanceiro, t.financeiro, outros);
     }
+    // Rows outside the plan that point at what this duplicate deletes keep it whole.
+    t.protegida = referencias_.Protege(sistema == Sistema::Financeiro, t.codigo);
+    if (integrado && t.motivo == SemFinanceiro::Nao) {
+        const std::string pessoa = referencias_.Protege(true, t.financeiro);
+        t.protegida += (t.protegida.empty() || pessoa.empty() ? "" : ", ") + pessoa;
+    }
+    if (!t.protegida.empty())
+        return t;
     auto valor = [&](Valor v) {
         switch (v) {
         case Valor::Sobrevivente:
@@ -606,7 +625,7 @@ Unificador::Tarefa Unificador::Decide(Sistema sistema, Grupo& grupo, const Linha
         }
         return 0;
     };
-    for (const Passo& p : Plano(sistema)) {
+    for (const Passo& p : plano_) {
         if (!Aplica(p.condicao, t.motivo, comSistemaClientes_))
             continue;
         t.passos.push_back(&p);
@@ -644,6 +663,10 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
         return;
     const bool integrado = sistema == Sistema::Integrado;
     const bool pessoas = sistema == Sistema::Financeiro;
+    if (!t.protegida.empty()) {
+        Protege(sistema, t);
+        return;
+    }
     progresso_.InicioDuplicata(t.codigo, pessoas ? t.codigo : t.financeiro,
                                integrado ? t.motivo : SemFinanceiro::Nao);
     // The journal holds the duplicate, and every row its statements will delete or change,
@@ -677,6 +700,7 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
         }
         if (c_.diario)
             c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
+        AnotaExcluidos(t);
         interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
         return;
     }
@@ -695,6 +719,7 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
         }
         if (c_.diario)
             c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
+        AnotaExcluidos(t);
     } catch (...) {
         if (c_.diario) {
             try {
@@ -725,12 +750,37 @@ std::vector<ChamadaRotina> Unificador::Chamadas(const Tarefa& t) {
     return chamadas;
 }
 
+void Unificador::Protege(Sistema sistema, const Tarefa& t) {
+    const int32_t financeiro = sistema == Sistema::Financeiro ? t.codigo : t.financeiro;
+    protegidas_.push_back({t.documento, t.codigo, financeiro, t.protegida});
+    progresso_.Protegida(t.codigo, financeiro, t.protegida);
+    if (c_.diario) {
+        DuplicataDiario d;
+        d.documento = t.documento;
+        d.sobrevivente = t.sobrevivente;
+        d.duplicata = t.codigo;
+        d.sobreviventeFinanceiro = sistema == Sistema::Financeiro ? t.sobrevivente : t.sobreviventeFinanceiro;
+        d.duplicataFinanceiro = financeiro;
+        d.nomeSobrevivente = t.nomeSobrevivente;
+        d.nomeDuplicata = t.nome;
+        const int64_t id = c_.diario->InicioDuplicata(d);
+        c_.diario->FimDuplicata(id, EstadoDuplicata::kProtegida, "referenciada por " + t.protegida);
+    }
+}
+
+void Unificador::AnotaExcluidos(const Tarefa& t) {
+    for (size_t i = 0; i < t.passos.size(); ++i)
+        if (t.passos[i]->rotina->exclusao)
+            excluidos_[t.passos[i]->rotina->financeiro ? 1 : 0].push_back(t.valores[i].first);
+}
+
 namespace {
 
 // The codes a statement matches and writes, each with its kind: 'C' a client code, 'P' a person
-// code (the clients' link to their person is one too).
-char Dominio(const char* coluna) {
-    return std::string_view(coluna) == "cli_codigo" ? 'C' : 'P';
+// code (the clients' link to their person is one too; every code column of the financial
+// database holds persons).
+char Dominio(const Rotina& r) {
+    return !r.financeiro && std::string_view(r.coluna) != "cli_codigofinanceiro" ? 'C' : 'P';
 }
 
 } // namespace
@@ -754,12 +804,12 @@ void Unificador::Chaves(Sistema sistema, const Tarefa& t, std::set<std::pair<cha
         const Rotina& r = *t.passos[i]->rotina;
         const auto [primeiro, segundo] = t.valores[i];
         const int32_t casa = r.exclusao ? primeiro : segundo;
-        poe(lidas, Dominio(r.coluna), casa);
+        poe(lidas, Dominio(r), casa);
         if (!escritas)
             continue;
-        poe(*escritas, Dominio(r.coluna), casa);
+        poe(*escritas, Dominio(r), casa);
         if (!r.exclusao)
-            poe(*escritas, &r == &kAssumePessoa ? 'P' : Dominio(r.coluna), primeiro);
+            poe(*escritas, &r == &kAssumePessoa ? 'P' : Dominio(r), primeiro);
     }
 }
 
@@ -881,12 +931,12 @@ void Unificador::ExecutaLote(Sistema sistema) {
         Executa(sistema, tarefas[j], &contagens[j]);
 }
 
-std::vector<long> Unificador::ExecutaBloco(Sistema sistema, bool financeiro,
+std::vector<long> Unificador::ExecutaBloco(Sistema /*sistema*/, bool financeiro,
                                            const std::vector<const Rotina*>& rotinas,
                                            const std::vector<std::pair<int32_t, int32_t>>& valores) {
     // One block per database and run: it walks a list of statements (which routine, its two
     // values) and runs each with its values, appending its row count to the block's one row.
-    const std::vector<const Rotina*> doBanco = RotinasDoBanco(sistema, financeiro);
+    const std::vector<const Rotina*> doBanco = RotinasDoBanco(plano_, financeiro);
     Conexao& conexao = financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
     auto& preparados = preparados_[financeiro ? 1 : 0];
     const std::string texto = TextoBloco(doBanco);

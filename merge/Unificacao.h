@@ -10,6 +10,7 @@
 #include "merge/Imagens.h"
 #include "merge/Plano.h"
 #include "merge/Progresso.h"
+#include "merge/Referencias.h"
 
 #include <filesystem>
 #include <functional>
@@ -93,6 +94,8 @@ struct Resultado {
     std::string sistemaSemConexao; // the system whose connect step answered false
     int grupos = 0;                // groups merged (placeholder documents are not listed)
     std::filesystem::path diario;  // the run's journal, when it keeps a file
+    // Duplicates left whole because rows outside the plan point at them.
+    std::vector<DuplicataProtegida> protegidas;
 };
 
 // Makes the journal of a run that is about to start (none: null); raises, with the reason,
@@ -137,6 +140,17 @@ public:
     // Something done for the next run before it starts (a limbo transaction the front end
     // completed to read the databases first), for that run's journal to say.
     void AnotaEvento(std::string texto) { anotados_.push_back(std::move(texto)); }
+    // What the runs do with references outside the plan (by default they leave them, and the
+    // duplicates they point at, alone).
+    void DefineReferencias(OpcoesReferencias opcoes) { referencias_.DefineOpcoes(std::move(opcoes)); }
+    // The last run's references outside the plan.
+    const Referencias& ReferenciasDaExecucao() const { return referencias_; }
+    // The codes the last run deleted: clients, then persons (for the reference check).
+    const std::vector<int32_t>& CodigosExcluidos(bool financeiro) const {
+        return excluidos_[financeiro ? 1 : 0];
+    }
+    // The duplicates the last run left whole, so far.
+    const std::vector<DuplicataProtegida>& Protegidas() const { return protegidas_; }
     // The folder of the default journals (and of the exclusions file).
     std::filesystem::path PastaDiarios() const { return pastaExecutavel_() / "Vardelo"; }
     // What the technician decided for the next runs: spellings joined, a reviewed plan. The
@@ -181,6 +195,7 @@ private:
         std::vector<std::pair<int32_t, int32_t>> valores; // bound to each step's two parameters
         bool zirel = false, fin = false;
         std::vector<LinhaImagem> imagens; // read before its batch ran
+        std::string protegida;            // rows outside the plan that keep it whole
     };
 
     // The databases a run uses.
@@ -239,6 +254,10 @@ private:
     // Runs a duplicate statement by statement in its own unit; given the counts of its batch,
     // only tells the journal and the front end.
     void Executa(Sistema sistema, Tarefa& tarefa, const std::vector<long>* contagens);
+    // Tells the front end and the journal of a duplicate left whole.
+    void Protege(Sistema sistema, const Tarefa& tarefa);
+    // Keeps the codes a merged duplicate deleted.
+    void AnotaExcluidos(const Tarefa& tarefa);
     // The calls whose rows the journal records before they run.
     static std::vector<ChamadaRotina> Chamadas(const Tarefa& tarefa);
     void Chaves(Sistema sistema, const Tarefa& tarefa, std::set<std::pair<char, int32_t>>& lidas,
@@ -285,6 +304,10 @@ private:
     };
     std::map<size_t, Especial> especiais_; // by the group's place in the run
     std::vector<GrupoPlano> decididos_;
+    Referencias referencias_;
+    std::vector<Passo> plano_; // the run's steps: its repointed references', then the plan's
+    std::vector<int32_t> excluidos_[2];
+    std::vector<DuplicataProtegida> protegidas_;
 };
 
 } // namespace vardelo

@@ -58,6 +58,16 @@ const std::string kTabelaVisitas =
     "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER,"
     " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))";
 
+// The same visits through a key of two columns: no single code column refers to the client, so
+// the run does not find it and its deletion is refused.
+const std::vector<std::string> kVisitasPorDuasColunas{
+    "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_DOCUMENTO UNIQUE (CLI_CODIGO, CLI_CGCCPF)",
+    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, DOCUMENTO "
+    "VARCHAR(18),"
+    " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE, DOCUMENTO) REFERENCES TB_Clientes (CLI_CODIGO, "
+    "CLI_CGCCPF))",
+    "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE, DOCUMENTO) VALUES (1, 17, '12345678000195')"};
+
 // Table name -> key -> code column, as committed.
 using Foto = std::map<std::string, std::map<std::string, std::string>>;
 
@@ -283,7 +293,8 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
             inst.Roda({"--sistema", caso.sistema, "--relatorio", csvUnificacao.string()});
         ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
         // The check of dangling references, what the databases now hold, then the final text.
-        EXPECT_EQ(unificacao.saida, "Referências soltas (antes -> depois): 0 -> 0\nGravado nas bases: " +
+        EXPECT_EQ(unificacao.saida, "Referências soltas aos códigos excluídos: 0 (verificação rápida)\n"
+                                    "Gravado nas bases: " +
                                         std::to_string(caso.duplicatas) +
                                         " duplicatas unificada(s) por inteiro, em " +
                                         std::to_string(caso.grupos) +
@@ -336,10 +347,11 @@ TEST(Cli, ParadaEntreAsFasesSeResolveAntesDaVerificacao) {
                                    "\" " + fase + " 2>/dev/null";
         ASSERT_NE(std::system(parada.c_str()), 0) << "the helper must stop, not finish";
 
-        const Resultado r = inst.Roda({"--sistema", "integrado"});
+        const Resultado r = inst.Roda({"--sistema", "integrado", "--verificacao-completa"});
         EXPECT_EQ(r.codigo, 0) << r.erros;
         EXPECT_NE(r.erros.find("pendente (em limbo)"), std::string::npos) << r.erros;
-        EXPECT_NE(r.saida.find("Referências soltas (antes -> depois): 0 -> 0\n"), std::string::npos)
+        EXPECT_NE(r.saida.find("Referências soltas (antes -> depois): 0 -> 0 (verificação completa)\n"),
+                  std::string::npos)
             << r.saida;
         EXPECT_EQ(inst.Fotografa(), esperada);
     }
@@ -396,19 +408,25 @@ TEST(Cli, PreviaCumpreOQueDiz) {
     inst.financeiro->Desconecta();
 }
 
-// A key the run does not repoint refuses a duplicate's deletion: the preview meets the refusal
-// as the merge would, names the key and the missing index, and leaves nothing behind.
-TEST(Cli, ComandoRecusado) {
+// A key the run does not repoint would refuse a duplicate's deletion (or, with a cascade or a set
+// null, change other rows): by default that duplicate stays whole. The preview names the key's
+// column with its rows and the duplicate, and still warns of the missing index; the merge leaves
+// the duplicate and its visit, says so, and exits 0. --repontar merges it, the visit following.
+TEST(Cli, ReferenciaForaDoPlanoProtegeOuReponta) {
     Instalacao inst({kTabelaVisitas, "INSERT INTO TB_Visitas (VIS_CODIGO, CLI_CODIGO) VALUES (1, 17)",
                      "DROP INDEX IX_MATERIAIS_CLI"});
     const Foto antes = inst.Fotografa();
 
     const Resultado previa = inst.Roda({"--simular"});
-    EXPECT_EQ(previa.codigo, 1);
-    EXPECT_NE(previa.erros.find("FK_VISITAS_CLIENTE"), std::string::npos) << previa.erros;
-    EXPECT_NE(previa.erros.find("Simulação: nada foi gravado."), std::string::npos) << previa.erros;
-    EXPECT_NE(previa.saida.find("Chave estrangeira FK_VISITAS_CLIENTE de TB_VISITAS (CLI_CODIGO) referencia "
-                                "TB_CLIENTES e não é repontada"),
+    EXPECT_EQ(previa.codigo, 0) << previa.erros;
+    EXPECT_NE(
+        previa.saida.find("  TB_VISITAS.CLI_CODIGO (base de clientes, chave estrangeira FK_VISITAS_CLIENTE "
+                          "ON DELETE RESTRICT): 1 linha aponta para 1 duplicata; a duplicata apontada não é "
+                          "unificada (--repontar TB_VISITAS.CLI_CODIGO a unificaria)\n"),
+        std::string::npos)
+        << previa.saida;
+    EXPECT_NE(previa.saida.find("  duplicata 17 \""), std::string::npos) << previa.saida;
+    EXPECT_NE(previa.saida.find("não unificada, apontada por TB_VISITAS.CLI_CODIGO (1 linha)\n"),
               std::string::npos)
         << previa.saida;
     EXPECT_NE(previa.saida.find("Coluna TB_MATERIAIS.CLI_CODIGO sem índice"), std::string::npos)
@@ -416,11 +434,31 @@ TEST(Cli, ComandoRecusado) {
     EXPECT_EQ(previa.saida.find("TB_CONTRATO.CLI_CODIGO sem índice"), std::string::npos);
     EXPECT_EQ(inst.Fotografa(), antes);
 
-    // The merge meets the same refusal; the duplicate before the refused one is kept whole,
-    // the refused one is undone.
     const Resultado unificacao = inst.Roda({});
-    EXPECT_EQ(unificacao.codigo, 1);
-    EXPECT_NE(unificacao.saida.find("Gravado nas bases: "), std::string::npos) << unificacao.saida;
+    EXPECT_EQ(unificacao.codigo, 0) << unificacao.erros;
+    EXPECT_NE(
+        unificacao.saida.find("Não unificadas (tabelas fora do plano apontam para elas; veja --repontar): "
+                              "1 duplicata\n  cliente 17"),
+        std::string::npos)
+        << unificacao.saida;
+    EXPECT_NE(unificacao.saida.find("Referências soltas aos códigos excluídos: 0 (verificação rápida)\n"),
+              std::string::npos)
+        << unificacao.saida;
+    EXPECT_EQ(inst.Fotografa().at("TB_Clientes").count("17"), 1u);
+    EXPECT_EQ(inst.zirel->Inteiro("SELECT COUNT(*) FROM TB_Visitas WHERE CLI_CODIGO = 17"), 1);
+
+    const Resultado repontada = inst.Roda({"--repontar", "TB_Visitas.CLI_CODIGO"});
+    EXPECT_EQ(repontada.codigo, 0) << repontada.erros;
+    EXPECT_EQ(inst.Fotografa().at("TB_Clientes").count("17"), 0u);
+    EXPECT_EQ(inst.zirel->Inteiro("SELECT COUNT(*) FROM TB_Visitas t JOIN TB_Clientes c ON c.CLI_CODIGO = "
+                                  "t.CLI_CODIGO"),
+              1);
+
+    const Resultado errada = inst.Roda({"--repontar", "TB_Visitas.VIS_NADA"});
+    EXPECT_EQ(errada.codigo, 1);
+    EXPECT_NE(errada.erros.find("A coluna TB_VISITAS.VIS_NADA, indicada para repontar, não existe"),
+              std::string::npos)
+        << errada.erros;
 }
 
 // The ways vardelo-cli can send a merge: the per-call path, and the block engine with its own
@@ -491,7 +529,7 @@ TEST(Cli, RecusaNoLoteComoPorComando) {
     Foto fotoRef;
     for (const Motor& motor : kMotores) {
         SCOPED_TRACE(motor.nome);
-        Instalacao inst({kTabelaVisitas, "INSERT INTO TB_Visitas (VIS_CODIGO, CLI_CODIGO) VALUES (1, 17)"});
+        Instalacao inst(kVisitasPorDuasColunas);
         const Resultado r = inst.Roda(Com({"--sem-verificacao"}, motor), {}, motor.ambiente);
         EXPECT_EQ(r.codigo, 1) << r.erros;
         EXPECT_NE(r.erros.find("FK_VISITAS_CLIENTE"), std::string::npos) << r.erros;
@@ -696,12 +734,12 @@ const CasoDeFalha kFalhas[] = {
     {"ChaveEstrangeira",
      false,
      "integrado",
-     {kTabelaVisitas, "INSERT INTO TB_Visitas (VIS_CODIGO, CLI_CODIGO) VALUES (1, 17)"},
+     kVisitasPorDuasColunas,
      [](Instalacao&, Ajuste&) {},
      {"vardelo-cli: a unificação {parou} no documento 12345678000195, ao unificar o cliente 17 (pessoa 5) no "
       "sobrevivente cliente 33 (pessoa 5).\n",
       "  Firebird: violation of FOREIGN KEY constraint \"FK_VISITAS_CLIENTE\" on table \"TB_VISITAS\"\n",
-      "            Problematic key value is (\"CLI_CODIGO\" = 17)\n",
+      "            Problematic key value is (\"CLI_CODIGO\" = 17, \"CLI_CGCCPF\" = '12345678000195')\n",
       "  Causa: a tabela TB_VISITAS (chave FK_VISITAS_CLIENTE) aponta para o cadastro a excluir, e a "
       "unificação "
       "não reponta essa tabela.\n",
@@ -1072,46 +1110,69 @@ TEST(Cli, PreviaAconselhaCopiaEDesfazer) {
 }
 
 // A merge that leaves references to deleted clients (here a trigger of the installation writes
-// them) is reported by the check, in the preview and after the merge, and exits 1.
+// them) is reported by both checks, the default one (the deleted codes only) and the full one,
+// in the preview and after the merge, and exits 1.
 TEST(Cli, VerificacaoApontaReferenciasSoltasNovas) {
-    Instalacao inst({"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
-                     "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000 + OLD.CLI_CODIGO, "
-                     "OLD.CLI_CODIGO); END"});
     const struct {
         std::vector<std::string> argumentos;
+        const char* contagem;
         const char* aviso;
     } execucoes[] = {
-        {{"--sistema", "quenlo", "--simular"}, "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
-        {{"--sistema", "quenlo"}, "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+        {{"--sistema", "quenlo", "--simular"},
+         "Referências soltas aos códigos excluídos: 8 (verificação rápida)\n  TB_CONTRATO.CLI_CODIGO: 8\n",
+         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
+        {{"--sistema", "quenlo", "--simular", "--verificacao-completa"},
+         "Referências soltas (antes -> depois): 0 -> 8 (verificação completa)\n",
+         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
+        {{"--sistema", "quenlo"},
+         "Referências soltas aos códigos excluídos: 8 (verificação rápida)\n  TB_CONTRATO.CLI_CODIGO: 8\n",
+         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+        {{"--sistema", "quenlo", "--verificacao-completa"},
+         "Referências soltas (antes -> depois): 0 -> 8 (verificação completa)\n",
+         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
     };
     for (const auto& execucao : execucoes) {
+        Instalacao inst({"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
+                         "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000 + OLD.CLI_CODIGO, "
+                         "OLD.CLI_CODIGO); END"});
         const Resultado r = inst.Roda(execucao.argumentos);
         EXPECT_EQ(r.codigo, 1) << r.erros;
-        EXPECT_NE(r.saida.find("Referências soltas (antes -> depois): 0 -> 8"), std::string::npos) << r.saida;
+        EXPECT_NE(r.saida.find(execucao.contagem), std::string::npos) << r.saida;
         EXPECT_NE(r.saida.find(execucao.aviso), std::string::npos) << r.saida;
     }
 }
 
 // Clients written during the merge (here by a trigger of the installation) that link to a person
-// the merge deletes are dangling references too: reported in the preview and after the merge,
-// which exits 1.
+// the merge deletes are dangling references too: reported by both checks in the preview and
+// after the merge, which exits 1.
 TEST(Cli, VerificacaoApontaClientesSemPessoaNovos) {
-    Instalacao inst({"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
-                     "IF (OLD.CLI_CODIGOFINANCEIRO IS NOT NULL) THEN INSERT INTO TB_Clientes (CLI_CODIGO, "
-                     "CLI_NOME, CLI_CODIGOFINANCEIRO) VALUES (900000 + OLD.CLI_CODIGO, 'Novo', "
-                     "OLD.CLI_CODIGOFINANCEIRO); END"});
     const struct {
         std::vector<std::string> argumentos;
+        const char* contagem;
         const char* aviso;
     } execucoes[] = {
-        {{"--simular"}, "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
-        {{}, "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+        {{"--simular"},
+         "  TB_CLIENTES.CLI_CODIGOFINANCEIRO: 2\n",
+         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
+        {{"--simular", "--verificacao-completa"},
+         "TB_Clientes.CLI_CODIGOFINANCEIRO sem pessoa: 0 -> 2\n",
+         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
+        {{},
+         "  TB_CLIENTES.CLI_CODIGOFINANCEIRO: 2\n",
+         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+        {{"--verificacao-completa"},
+         "TB_Clientes.CLI_CODIGOFINANCEIRO sem pessoa: 0 -> 2\n",
+         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
     };
     for (const auto& execucao : execucoes) {
+        Instalacao inst(
+            {"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
+             "IF (OLD.CLI_CODIGOFINANCEIRO IS NOT NULL) THEN INSERT INTO TB_Clientes (CLI_CODIGO, "
+             "CLI_NOME, CLI_CODIGOFINANCEIRO) VALUES (900000 + OLD.CLI_CODIGO, 'Novo', "
+             "OLD.CLI_CODIGOFINANCEIRO); END"});
         const Resultado r = inst.Roda(execucao.argumentos);
         EXPECT_EQ(r.codigo, 1) << r.erros;
-        EXPECT_NE(r.saida.find("TB_Clientes.CLI_CODIGOFINANCEIRO sem pessoa: 0 -> 2\n"), std::string::npos)
-            << r.saida;
+        EXPECT_NE(r.saida.find(execucao.contagem), std::string::npos) << r.saida;
         EXPECT_NE(r.saida.find(execucao.aviso), std::string::npos) << r.saida;
     }
 }

@@ -212,6 +212,7 @@ private slots:
     void naoUnificar_data();
     void naoUnificar();
     void comandoRecusadoMostraCaixaDeErro();
+    void duplicataApontadaFicaEUmaCaixaDizPorque();
     void fecharDuranteExecucaoTerminaAntes();
     void tecladoNuncaIniciaExecucao();
     void focoNoItemMarcado();
@@ -484,6 +485,47 @@ void TesteJanela::comandoRecusadoMostraCaixaDeErro() {
     QCOMPARE(janela.progress->Posicao(), 0);
     QVERIFY(janela.SBProcessa->isEnabled());
     QVERIFY(janela.isVisible());
+}
+
+// A duplicate that a table outside the plan points at stays whole; after the final message one
+// information box says how many stayed, why and where the journal is. Named in the suite's
+// settings file, the column is repointed and the duplicate merged, with no box.
+void TesteJanela::duplicataApontadaFicaEUmaCaixaDizPorque() {
+    Instalacao inst;
+    inst.Semeia();
+    inst.zirel.Executa(
+        "CREATE TABLE TB_OrdemServico (OS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER)");
+    inst.zirel.Executa("INSERT INTO TB_OrdemServico VALUES (1, 10)");
+
+    Gravador gravador;
+    TFrmUnifica janela(inst.Executavel(), inst.Suite());
+    janela.DefineItemIndex(2);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+
+    Clica(janela);
+
+    QCOMPARE(gravador.caixas.size(), size_t{1});
+    QCOMPARE(gravador.caixas[0].tipo, Tipo::Informacao);
+    const QString texto = gravador.caixas[0].texto;
+    QVERIFY2(texto.startsWith(QString::fromUtf8("1 duplicata não foi unificada e ficou como estava")),
+             qUtf8Printable(texto));
+    QVERIFY2(texto.contains("(TB_ORDEMSERVICO.CLI_CODIGO)"), qUtf8Printable(texto));
+    QVERIFY2(texto.contains(QString::fromUtf8("Diário da unificação: ") + inst.Suite() + "Vardelo/"),
+             qUtf8Printable(texto));
+    QCOMPARE(janela.LStatus->text(),
+             QString("Processo finalizado com sucesso! - Foram unificados 1 registros"));
+    QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"), QString("10,12,20"));
+    QCOMPARE(inst.Codigos(inst.financeiro, "SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"),
+             QString("100,120,130,140,200"));
+
+    std::ofstream(inst.pasta.Caminho() / "Vardelo" / "Referencias.ini")
+        << "# ordens de servico\nTB_ORDEMSERVICO.CLI_CODIGO\n";
+    Clica(janela);
+
+    QCOMPARE(gravador.caixas.size(), size_t{1});
+    QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"), QString("12,20"));
+    QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_OrdemServico"), QString("12"));
 }
 
 // A close request taken during a run lets the run finish; the window closes afterwards.
