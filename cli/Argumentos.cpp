@@ -20,6 +20,7 @@ const std::vector<std::string> kOpcoes{"--sistema",
                                        "--copia-seguranca",
                                        "--desfazer",
                                        "--documento",
+                                       "--aceitar-outras-bases",
                                        "--protocolo-por-comando",
                                        "--unificar-grafias",
                                        "--plano",
@@ -150,6 +151,8 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
             if (documento.empty())
                 throw ErroUso{"a opção --documento pede um CNPJ/CPF"};
             opcoes.documento = documento;
+        } else if (nome == "--aceitar-outras-bases") {
+            opcoes.aceitarOutrasBases = true;
         } else if (nome.rfind("-", 0) == 0) {
             throw ErroUso{"opção desconhecida: " + nome + Sugere(nome, kOpcoes)};
         } else {
@@ -158,6 +161,8 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
     }
     if (opcoes.documento && !opcoes.desfazer)
         throw ErroUso{"a opção --documento só vale com --desfazer"};
+    if (opcoes.aceitarOutrasBases && !opcoes.desfazer)
+        throw ErroUso{"a opção --aceitar-outras-bases só vale com --desfazer"};
     if (!opcoes.verificar && opcoes.verificacaoCompleta)
         throw ErroUso{"--sem-verificacao não se combina com --verificacao-completa"};
     if (opcoes.desfazer && (opcoes.copiaSeguranca || opcoes.relatorio))
@@ -204,6 +209,8 @@ const char* TextoAjuda() {
            "                         conferir cada grupo com as bases (se algo mudou, nada é feito)\n"
            "  --unificar-grafias     compara os documentos só pelos dígitos: \"12.345.678/0001-95\"\n"
            "                         e \"12345678000195\" formam um grupo só\n"
+           "  --aceitar-outras-bases com --desfazer: aceita um diário de outras bases que não as da\n"
+           "                         suíte (--pasta); sem ela, esse diário é recusado\n"
            "  --usuario USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA)\n"
            "  --senha-arquivo ARQ    lê a senha do banco da primeira linha de ARQ\n"
            "  --repontar T.C[,...]   também reponta estas colunas (inteiras, fora do plano) para o\n"

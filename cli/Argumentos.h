@@ -26,6 +26,7 @@ struct Opcoes {
     std::optional<std::string> copiaSeguranca;         // back up the databases here first
     std::optional<std::filesystem::path> desfazer;     // undo the merge of this journal
     std::optional<std::string> documento;              // undo only this document's duplicates
+    bool aceitarOutrasBases = false;                   // undo a journal of other databases than the suite's
     bool protocoloPorComando = false;                  // each statement on its own, as the window sends them
     bool sistemaDado = false;                          // --sistema was given
     bool unificarGrafias = false;                      // documents compared by their digits alone

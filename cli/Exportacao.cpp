@@ -5,14 +5,24 @@
 #include "merge/Rotinas.h"
 
 #include <cerrno>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#include <string_view>
 #include <system_error>
 
 namespace vardelo::cli {
 
 namespace {
 
-// A field is quoted when it holds the separator, a quote or a line break.
-std::string Campo(const std::string& texto) {
+// A field is quoted when it holds the separator, a quote or a line break. One that a
+// spreadsheet would read as a formula (starting with =, +, -, @, a tab or a carriage return)
+// gets a leading apostrophe, so that a customer's name is shown and never evaluated.
+std::string Campo(const std::string& original) {
+    const bool formula =
+        !original.empty() && std::string_view("=+-@\t\r").find(original.front()) != std::string_view::npos;
+    const std::string texto = formula ? "'" + original : original;
     if (texto.find_first_of(";\"\r\n") == std::string::npos)
         return texto;
     std::string saida = "\"";
@@ -37,7 +47,12 @@ RelatorioCsv::RelatorioCsv(const std::filesystem::path& arquivo, Sistema sistema
 #ifdef _WIN32
     saida_ = _wfopen(arquivo.c_str(), L"wbx");
 #else
-    saida_ = std::fopen(arquivo.c_str(), "wbx");
+    // Readable by its owner only: it names customers.
+    if (const int novo = open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); novo >= 0) {
+        saida_ = fdopen(novo, "wb");
+        if (!saida_)
+            close(novo);
+    }
 #endif
     if (!saida_) {
         const std::string motivo = errno == EEXIST

@@ -45,6 +45,8 @@ void Painel::DefineStatus(const std::string& texto) {
     status_ = texto;
     ApagaBarra();
     const bool fim = texto.rfind("Processo finalizado com sucesso!", 0) == 0;
+    if (fim && !previa_)
+        return; // a merge's outcome is said once, last, when the run has been checked
     const std::string linha = previa_ && fim ? relatorio_.FimDaPrevia() : ParaTerminal(texto);
     std::fprintf(saida_, "%s\n", linha.c_str());
     std::fflush(saida_);

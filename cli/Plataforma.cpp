@@ -4,15 +4,23 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <thread>
 #endif
@@ -73,6 +81,58 @@ std::filesystem::path PastaSuitePadrao(const std::filesystem::path& programa,
             return programa;
     }
     return suite;
+}
+
+#if !defined(_WIN32)
+namespace {
+
+char rastro[4096];
+char processo[32];
+
+void AoSinalFatal(int sinal) {
+    // Only calls that are safe in a signal handler.
+#ifdef __linux__
+    prctl(PR_SET_DUMPABLE, 1);
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+#endif
+    const pid_t filho = fork();
+    if (filho == 0) {
+        const int arquivo = open(rastro, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (arquivo >= 0) {
+            dup2(arquivo, STDOUT_FILENO);
+            dup2(arquivo, STDERR_FILENO);
+        }
+        execlp("gdb", "gdb", "-batch", "-nx", "-p", processo, "-ex", "set print frame-arguments none", "-ex",
+               "thread apply all bt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (filho > 0)
+        waitpid(filho, nullptr, 0);
+    signal(sinal, SIG_DFL);
+    raise(sinal);
+}
+
+} // namespace
+#endif
+
+void ProtegeProcesso() {
+#if !defined(_WIN32)
+    const rlimit semDespejo{0, 0};
+    setrlimit(RLIMIT_CORE, &semDespejo);
+#ifdef __linux__
+    prctl(PR_SET_DUMPABLE, 0);
+#endif
+    const char* arquivo = std::getenv("VARDELO_RASTRO");
+    if (!arquivo || !*arquivo || std::strlen(arquivo) >= sizeof rastro)
+        return;
+    std::strcpy(rastro, arquivo);
+    std::snprintf(processo, sizeof processo, "%ld", static_cast<long>(getpid()));
+    struct sigaction acao {};
+    acao.sa_handler = AoSinalFatal;
+    sigemptyset(&acao.sa_mask);
+    for (const int sinal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+        sigaction(sinal, &acao, nullptr);
+#endif
 }
 
 void PreparaConsole() {

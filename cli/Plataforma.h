@@ -13,6 +13,12 @@ std::filesystem::path PastaDoExecutavel();
 std::filesystem::path PastaSuitePadrao(const std::filesystem::path& programa,
                                        const std::filesystem::path& suite);
 
+// Core dumps off for the process (a dump would hold the password and customers' rows). When
+// VARDELO_RASTRO names a file (the tests set it), a fatal signal first writes every thread's
+// backtrace there, with gdb attached to the process, so that an intermittent crash explains
+// itself. To be called first thing.
+void ProtegeProcesso();
+
 // On Windows the console shows the program's UTF-8 text as it is (code page 65001).
 void PreparaConsole();
 

@@ -54,11 +54,18 @@ bool FazCopiasSeguranca(const fs::path& suite, Sistema sistema, const std::strin
         try {
             if (nome.servidor.empty()) {
                 std::error_code erro;
-                fs::create_directories(fs::path(pasta), erro);
+                if (fs::create_directories(fs::path(pasta), erro))
+                    fs::permissions(fs::path(pasta), fs::perms::owner_all, fs::perm_options::replace, erro);
                 if (fs::exists(fs::path(arquivo), erro))
                     throw std::runtime_error("o arquivo " + arquivo + " já existe");
             }
             const CopiaFeita copia = CopiaSeguranca(banco, arquivo, credenciais);
+            if (nome.servidor.empty()) {
+                // A copy this machine's engine wrote is its owner's alone, as the journals are.
+                std::error_code erro;
+                fs::permissions(fs::path(arquivo), fs::perms::owner_read | fs::perms::owner_write,
+                                fs::perm_options::replace, erro);
+            }
             saida << "Cópia de segurança da base do " << nomeSistema << ": " << copia.arquivo << " ("
                   << copia.bytes << " bytes)";
             if (!copia.servidor.empty())

@@ -315,6 +315,11 @@ public:
         }
         VerificaDepois();
         DizOQueFoiGravado();
+        if (!componentes_.fimNaoAnotado.empty()) {
+            // An undo would read this run as unfinished: said once, and the run is not a success.
+            Erro("o diário não registrou o fim da execução: " + ParaTerminal(componentes_.fimNaoAnotado));
+            status_ = kFalha;
+        }
         return Relata();
     }
 
@@ -339,6 +344,7 @@ private:
             fim_ = resultado.fim == Resultado::Fim::Concluido   ? Fim::Concluido
                    : resultado.fim == Resultado::Fim::SemDiario ? Fim::SemDiario
                                                                 : Fim::SemConexao;
+            painel_.ApagaBarra();
             if (!resultado.diario.empty())
                 Explica({"Diário da unificação: " + resultado.diario.string()});
             sistemaSemConexao_ = resultado.sistemaSemConexao;
@@ -479,8 +485,11 @@ private:
             if (opcoes_.simular) {
                 std::cout << "\n" << relatorio_.FimDaPrevia() << "\n";
                 EscreveConselhos(std::cout, opcoes_.sistema, pasta_);
-            } else
+            } else if (status_ == kSucesso) {
+                // A run that ends in failure (new dangling references, a journal without its
+                // end) has said why; it never claims success.
                 std::cout << painel_.UltimoStatus() << "\n";
+            }
             std::cout.flush();
             return status_;
         case Fim::SemConexao:
@@ -588,6 +597,13 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
     OpcoesDesfazer o;
     o.documento = opcoes.documento;
     o.simular = opcoes.simular;
+    if (!opcoes.aceitarOutrasBases)
+        o.suite = opcoes.pasta ? *opcoes.pasta
+                               : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
+    // The dangling references before the undo, to be counted again after it as after a merge.
+    std::optional<Soltas> antes;
+    if (opcoes.verificar)
+        o.aposConectar = [&](Componentes& c) { antes = ContaSoltas(c.DB_Zirel, c.DB_Financeiro); };
     const fs::path pastaDiarios =
         opcoes.desfazer->parent_path().empty() ? fs::path(".") : opcoes.desfazer->parent_path();
     ResultadoDesfazer r;
@@ -598,6 +614,9 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
                    });
     } catch (const std::exception& e) {
         Erro(TextoDeErro(e.what()));
+        if (o.suite && std::string(e.what()).find(", mas a suíte em ") != std::string::npos)
+            Explica({"  O que fazer: indique a pasta da suíte do diário (--pasta) ou, se as bases mudaram de "
+                     "lugar, --aceitar-outras-bases."});
         Erro(opcoes.simular ? "Simulação: nada foi gravado." : "Nada foi desfeito.");
         return kFalha;
     }
@@ -627,12 +646,27 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
               << "\n";
     if (!r.diario.empty())
         std::cout << "Diário do desfazer: " << r.diario.string() << "\n";
-    return recusadas > 0 ? kFalha : kSucesso;
+    bool soltasNovas = false;
+    if (antes && !opcoes.simular) {
+        try {
+            const Soltas depois = ContaSoltas(componentes.DB_Zirel, componentes.DB_Financeiro);
+            componentes.DesfazPendentes(); // only read
+            if (EscreveSoltas(std::cout, *antes, depois)) {
+                std::cout << "ATENÇÃO: o desfazer deixou referências soltas novas.\n";
+                soltasNovas = true;
+            }
+        } catch (const std::exception& e) {
+            Erro("Não foi possível verificar as referências: " + TextoDeErro(e.what()));
+            soltasNovas = true;
+        }
+    }
+    return recusadas > 0 || soltasNovas ? kFalha : kSucesso;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    ProtegeProcesso();
     // The client library reads file names in the locale's encoding.
     std::setlocale(LC_ALL, "");
     PreparaConsole();

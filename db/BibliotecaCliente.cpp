@@ -3,6 +3,7 @@
 #include "db/Erros.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #ifdef _WIN32
@@ -108,6 +109,7 @@ std::shared_ptr<BibliotecaCliente> BibliotecaCliente::Carrega(const std::string&
     Liga(h, f.service_detach, "isc_service_detach");
     Liga(h, f.service_start, "isc_service_start");
     Liga(h, f.service_query, "isc_service_query");
+    Liga(h, f.shutdown, "fb_shutdown");
     Liga(h, f.sqlcode, "isc_sqlcode");
     Liga(h, f.interpret, "fb_interpret");
     return b;
@@ -130,6 +132,15 @@ const BibliotecaCliente& CarregaBibliotecaCliente(const std::string& nome) {
     std::lock_guard trava(g_mutex);
     if (!g_biblioteca) {
         g_biblioteca = BibliotecaCliente::Carrega(nome);
+        // The embedded engine runs threads of its own (a service such as a backup may still be
+        // ending after it reported a failure). Left running while the process exits, they
+        // touch the engine's memory as its libraries' destructors free it: a crash on the way
+        // out. The engine is shut down first, which waits for them; this handler runs before
+        // any static object's destructor, the library's holder included.
+        std::atexit([] {
+            if (const FuncoesCliente* f = g_funcoes.load(std::memory_order_acquire))
+                f->shutdown(10000, fb_shutrsn_app_stopped);
+        });
         g_funcoes.store(&g_biblioteca->Funcoes(), std::memory_order_release);
     }
     return *g_biblioteca;

@@ -41,6 +41,7 @@ struct FuncoesCliente {
     decltype(&::isc_service_detach) service_detach;
     decltype(&::isc_service_start) service_start;
     decltype(&::isc_service_query) service_query;
+    decltype(&::fb_shutdown) shutdown;
     decltype(&::isc_sqlcode) sqlcode;
     decltype(&::fb_interpret) interpret;
 };

@@ -97,6 +97,9 @@ void Conexao::Anexa() {
     banco_ = 0;
     Fb().attach_database(status, static_cast<short>(nome.size()), nome.data(), &banco_,
                          static_cast<short>(dpb_.size()), dpb_.data());
+    // The parameter buffer holds the password: wiped once used (the next attach builds it again).
+    std::fill(dpb_.begin(), dpb_.end(), '\0');
+    dpb_.clear();
     if (depoisDeAnexar_)
         depoisDeAnexar_();
     if (Falhou(status))

@@ -5,9 +5,12 @@
 #include "db/Status.h"
 #include "db/Texto.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 namespace vardelo {
 
@@ -41,8 +44,25 @@ std::filesystem::path CaminhoUtf8(const std::string& texto) {
 
 Servico::~Servico() {
     if (handle_ && *handle_) {
+        EsperaFim();
         ISC_STATUS_ARRAY status{};
         Fb().service_detach(status, handle_.get());
+    }
+}
+
+void Servico::EsperaFim() noexcept {
+    // An embedded engine runs the action in a thread of this process, which may still be ending
+    // after the action reported its failure: a process that exits under it crashes. Waits, at
+    // most 30 s, until the service says it no longer runs.
+    for (int i = 0; i < 3000; ++i) {
+        const char pedido = isc_info_svc_running;
+        char buffer[16]{};
+        ISC_STATUS_ARRAY status{};
+        if (Fb().service_query(status, handle_.get(), nullptr, 0, nullptr, 1, &pedido, sizeof buffer,
+                               buffer) ||
+            buffer[0] != isc_info_svc_running || LeInteiroInfo(buffer + 1, 4) == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -53,6 +73,7 @@ void Servico::Anexa(const std::string& nome, const Credenciais& credenciais) {
     ISC_STATUS_ARRAY status{};
     Fb().service_attach(status, static_cast<unsigned short>(nome.size()), nome.c_str(), handle_.get(),
                         static_cast<unsigned short>(spb.size()), spb.data());
+    std::fill(spb.begin(), spb.end(), '\0'); // it holds the password
     Verifica(status);
 }
 

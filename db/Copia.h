@@ -30,6 +30,9 @@ public:
     bool LeLinha(std::string& linha);
 
 private:
+    // Until the running action has ended (the destructor's wait before it detaches).
+    void EsperaFim() noexcept;
+
     std::unique_ptr<isc_svc_handle> handle_ = std::make_unique<isc_svc_handle>(0);
 };
 

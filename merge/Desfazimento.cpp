@@ -1,13 +1,16 @@
 #include "merge/Desfazimento.h"
 
+#include "db/ArquivoIni.h"
 #include "db/Comando.h"
 #include "db/Erros.h"
+#include "db/Texto.h"
 #include "merge/DiarioSqlite.h"
 #include "merge/Imagens.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace vardelo {
 
@@ -285,6 +288,200 @@ DuplicataRevertida Revertedor::Reverte(const DuplicataDiario& d, const std::stri
     return r;
 }
 
+// Whether an earlier undo of the journal was committed: so its record says, or, when it stopped
+// before recording its end, its own journal; an undo whose end is unknown counts as committed.
+bool Confirmado(const DesfazimentoDiario& d) {
+    if (d.estado == FimDiario::kConfirmada)
+        return true;
+    if (d.estado != kDesfazimentoIniciado)
+        return false;
+    try {
+        const ConteudoDiario proprio = LeDiario(d.diario);
+        return proprio.fins.empty() || proprio.fins.back().first != FimDiario::kDesfeita;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+// The journal's databases must be the ones the suite's settings files name.
+void ConfereBases(const CabecalhoDiario& cabecalho, const std::filesystem::path& suite,
+                  const std::filesystem::path& arquivo) {
+    for (const auto& [pasta, banco] : {std::pair{kPastaQuenlo, &cabecalho.bancoClientes},
+                                       std::pair{kPastaFinanceiro, &cabecalho.bancoFinanceiro}}) {
+        if (banco->empty())
+            continue;
+        std::string daSuite;
+        try {
+            daSuite = LeValorIni(suite / pasta / "BaseZirel.ini", "BANCO", "CAMINHOLOCAL");
+        } catch (const std::exception&) {
+        }
+        if (daSuite != *banco)
+            throw ErroDiario("O diário " + arquivo.string() + " é da base " + *banco + ", mas a suíte em " +
+                             suite.string() + " usa " + (daSuite.empty() ? "nenhuma base" : daSuite) +
+                             " no " + pasta + ". Nada foi desfeito");
+    }
+}
+
+// Checks, before anything is changed, every value the undo will write back: each has the type
+// and length of its column in the catalog, and each client or person it refers to exists or
+// is inserted again by this same undo. A journal edited by hand is refused whole.
+class ConferenciaValores {
+public:
+    explicit ConferenciaValores(Componentes& c) : c_(c) {}
+
+    void Confere(const std::vector<const DuplicataDiario*>& unidades) {
+        // The codes this undo inserts again.
+        for (const DuplicataDiario* d : unidades)
+            for (const LinhaImagem& l : d->linhas)
+                if (l.excluida)
+                    if (const auto dominio = DominioDaTabela(l.tabela))
+                        for (const ValorColuna& v : l.valores)
+                            if (IguaisSemCaixa(v.coluna, Coluna(*dominio)))
+                                reinseridos_.insert({*dominio, Inteiro(v)});
+        for (const DuplicataDiario* d : unidades)
+            for (const LinhaImagem& l : d->linhas) {
+                Conexao& conexao = l.financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
+                for (const ValorColuna& v : l.valores) {
+                    ConfereTipo(conexao, l, v, d->documento);
+                    // Only the values written back point somewhere: a deleted row's, and a changed
+                    // row's changed column.
+                    if (!l.excluida && !IguaisSemCaixa(v.coluna, l.colunaAlterada))
+                        continue;
+                    if (const auto dominio = DominioDaColuna(v.coluna, l.tabela, l.excluida))
+                        ConfereReferencia(*dominio, v, l, d->documento);
+                }
+            }
+    }
+
+private:
+    enum class Dominio { Cliente, Pessoa };
+    static const char* Coluna(Dominio d) { return d == Dominio::Cliente ? "CLI_CODIGO" : "PES_CODIGO"; }
+    static std::optional<Dominio> DominioDaTabela(const std::string& tabela) {
+        if (IguaisSemCaixa(tabela, "TB_Clientes"))
+            return Dominio::Cliente;
+        if (IguaisSemCaixa(tabela, "TB_Pessoas"))
+            return Dominio::Pessoa;
+        return std::nullopt;
+    }
+    // The client or person a column of a row refers to (a deleted row's own code is not a
+    // reference).
+    static std::optional<Dominio> DominioDaColuna(const std::string& coluna, const std::string& tabela,
+                                                  bool excluida) {
+        if (IguaisSemCaixa(coluna, "CLI_CODIGOFINANCEIRO"))
+            return Dominio::Pessoa;
+        if (excluida && DominioDaTabela(tabela))
+            return std::nullopt;
+        if (IguaisSemCaixa(coluna, "CLI_CODIGO"))
+            return Dominio::Cliente;
+        if (IguaisSemCaixa(coluna, "PES_CODIGO"))
+            return Dominio::Pessoa;
+        return std::nullopt;
+    }
+    static int64_t Inteiro(const ValorColuna& v) {
+        if (v.nulo || v.escala != 0)
+            return 0;
+        if (v.tipo == SQL_LONG && v.bytes.size() == 4) {
+            int32_t n = 0;
+            std::memcpy(&n, v.bytes.data(), 4);
+            return n;
+        }
+        if (v.tipo == SQL_SHORT && v.bytes.size() == 2) {
+            int16_t n = 0;
+            std::memcpy(&n, v.bytes.data(), 2);
+            return n;
+        }
+        if (v.tipo == SQL_INT64 && v.bytes.size() == 8) {
+            int64_t n = 0;
+            std::memcpy(&n, v.bytes.data(), 8);
+            return n;
+        }
+        return 0;
+    }
+
+    void ConfereReferencia(Dominio dominio, const ValorColuna& v, const LinhaImagem& l,
+                           const std::string& documento) {
+        const int64_t codigo = Inteiro(v);
+        if (v.nulo || codigo == 0 || reinseridos_.count({dominio, codigo}))
+            return;
+        auto [it, novo] = existe_.try_emplace({dominio, codigo}, false);
+        if (novo) {
+            Conexao& conexao = dominio == Dominio::Cliente ? c_.DB_Zirel : c_.DB_Financeiro;
+            if (!conexao.Aberta()) {
+                it->second = true; // that database is not part of this undo
+            } else {
+                Comando comando;
+                conexao.Prepara(comando, std::string("SELECT 1 FROM ") +
+                                             (dominio == Dominio::Cliente ? "TB_Clientes" : "TB_Pessoas") +
+                                             " WHERE " + Coluna(dominio) + " = ?");
+                comando.DescreveEntrada();
+                LigaValores(comando.Entrada(), {ValorInteiro(static_cast<int32_t>(codigo))}, conexao.Banco(),
+                            conexao.Transacao());
+                comando.Executa(conexao.Transacao());
+                it->second = comando.Busca();
+            }
+        }
+        if (!it->second)
+            throw ErroDiario("O diário não confere com as bases: a linha de " + l.tabela + " do documento " +
+                             documento + " voltaria a apontar para o " +
+                             (dominio == Dominio::Cliente ? "cliente " : "pessoa ") + std::to_string(codigo) +
+                             ", que não existe. Nada foi desfeito");
+    }
+
+    void ConfereTipo(Conexao& conexao, const LinhaImagem& l, const ValorColuna& v,
+                     const std::string& documento) {
+        const auto& colunas = Catalogo(conexao, l.tabela);
+        const auto it = colunas.find(v.coluna);
+        std::string problema;
+        if (it == colunas.end()) {
+            problema = "a coluna " + v.coluna + " não existe";
+        } else {
+            const ValorColuna& c = it->second;
+            if (c.tipo != v.tipo || c.escala != v.escala || c.tamanho != v.tamanho ||
+                (c.tipo != SQL_BLOB && c.subtipo != v.subtipo))
+                problema = "o tipo de " + v.coluna + " não é o do catálogo";
+            else if (!v.nulo && v.tipo != SQL_BLOB &&
+                     (v.tipo == SQL_VARYING ? v.bytes.size() > static_cast<size_t>(v.tamanho)
+                                            : v.bytes.size() != static_cast<size_t>(v.tamanho)))
+                problema = "o valor de " + v.coluna + " não cabe na coluna";
+        }
+        if (!problema.empty())
+            throw ErroDiario("O diário não confere com as bases: em " + l.tabela + " do documento " +
+                             documento + ", " + problema + ". Nada foi desfeito");
+    }
+
+    // Each column of a table as the engine describes it (type, scale, subtype, length).
+    const std::map<std::string, ValorColuna>& Catalogo(Conexao& conexao, const std::string& tabela) {
+        auto& colunas = catalogo_[{&conexao, tabela}];
+        if (!colunas.empty())
+            return colunas;
+        const TabelaCatalogo t = LeTabela(conexao, tabela);
+        if (t.colunas.empty())
+            throw ErroDiario("O diário não confere com as bases: a tabela " + tabela +
+                             " não existe. Nada foi desfeito");
+        std::string lista;
+        for (const std::string& coluna : t.colunas)
+            lista += (lista.empty() ? "" : ", ") + Identificador(coluna, conexao.Dialeto());
+        Comando comando;
+        conexao.Prepara(comando, "SELECT " + lista + " FROM " + Identificador(t.nome, conexao.Dialeto()));
+        const Descritor& saida = comando.Saida();
+        for (int i = 0; i < saida.Quantidade() && static_cast<size_t>(i) < t.colunas.size(); ++i) {
+            const XSQLVAR& x = saida.Var(i);
+            ValorColuna c;
+            c.tipo = static_cast<short>(x.sqltype & ~1);
+            c.escala = x.sqlscale;
+            c.subtipo = x.sqlsubtype;
+            c.tamanho = x.sqllen;
+            colunas[t.colunas[static_cast<size_t>(i)]] = c;
+        }
+        return colunas;
+    }
+
+    Componentes& c_;
+    std::set<std::pair<Dominio, int64_t>> reinseridos_;
+    std::map<std::pair<Dominio, int64_t>, bool> existe_;
+    std::map<std::pair<Conexao*, std::string>, std::map<std::string, ValorColuna>> catalogo_;
+};
+
 void Conecta(Componentes& c, Conexao& conexao, const std::string& nome, ResultadoDesfazer& resultado) {
     conexao.DefineNomeBanco(nome);
     conexao.Abre();
@@ -299,16 +496,36 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
     const ConteudoDiario conteudo = LeDiario(arquivo);
     if (conteudo.cabecalho.escolha == "desfazer")
         throw ErroDiario("O diário " + arquivo.string() + " é de um desfazer, não de uma unificação");
+    if (opcoes.suite)
+        ConfereBases(conteudo.cabecalho, *opcoes.suite, arquivo);
+    // Duplicates an earlier undo of this journal put back: never written over again.
+    std::set<int64_t> revertidas;
+    const DesfazimentoDiario* ultimo = nullptr;
+    for (const DesfazimentoDiario& d : conteudo.desfazimentos)
+        if (Confirmado(d)) {
+            revertidas.insert(d.revertidas.begin(), d.revertidas.end());
+            ultimo = &d;
+        }
     std::vector<const DuplicataDiario*> unidades;
+    bool jaRevertidas = false;
     for (const DuplicataDiario& d : conteudo.duplicatas)
         if (d.estado == EstadoDuplicata::kUnificada &&
-            (!opcoes.documento || d.documento == *opcoes.documento))
-            unidades.push_back(&d);
+            (!opcoes.documento || d.documento == *opcoes.documento)) {
+            if (revertidas.count(d.id))
+                jaRevertidas = true;
+            else
+                unidades.push_back(&d);
+        }
+    if (unidades.empty() && jaRevertidas)
+        throw ErroDiario("O diário " + arquivo.string() + " já foi desfeito em " + ultimo->momento +
+                         ", pelo desfazer do diário " + ultimo->diario +
+                         ". Desfazê-lo de novo escreveria as imagens antigas sobre o que mudou depois.");
     if (opcoes.documento && unidades.empty())
         throw ErroDiario("O documento " + *opcoes.documento + " não tem duplicatas unificadas no diário " +
                          arquivo.string());
 
     ResultadoDesfazer resultado;
+    std::optional<DesfazimentoDiario> anotado;
     const bool zirel = !conteudo.cabecalho.bancoClientes.empty();
     const bool financeiro = !conteudo.cabecalho.bancoFinanceiro.empty();
     if (zirel)
@@ -316,6 +533,9 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
     if (financeiro)
         Conecta(c, c.DB_Financeiro, conteudo.cabecalho.bancoFinanceiro, resultado);
 
+    ConferenciaValores(c).Confere(unidades);
+    if (opcoes.aposConectar)
+        opcoes.aposConectar(c);
     if (fabrica && !opcoes.simular) {
         CabecalhoDiario cabecalho = conteudo.cabecalho;
         cabecalho.inicio = AgoraLocal();
@@ -329,6 +549,13 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
         diario->Grava();
         resultado.diario = diario->Caminho();
         c.diario = std::move(diario);
+        // Before any change: a merge journal that cannot say it is being undone is not undone.
+        anotado = DesfazimentoDiario{cabecalho.inicio,
+                                     opcoes.documento.value_or(""),
+                                     resultado.diario.string(),
+                                     kDesfazimentoIniciado,
+                                     {}};
+        AnotaDesfazimento(arquivo, *anotado);
     }
     if (zirel && financeiro) {
         c.DB_Zirel.Transacao();
@@ -351,10 +578,39 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
         }
         resultado.duplicatas.push_back(std::move(r));
     }
-    if (opcoes.simular)
+    if (opcoes.simular) {
         c.DesfazPendentes();
-    else
+        return resultado;
+    }
+    if (anotado) {
+        // What is put back is recorded before it is committed.
+        for (size_t i = 0; i < unidades.size(); ++i)
+            if (resultado.duplicatas[i].estado == EstadoDuplicata::kRevertida)
+                anotado->revertidas.push_back(unidades[unidades.size() - 1 - i]->id);
+        try {
+            AnotaDesfazimento(arquivo, *anotado);
+        } catch (...) {
+            c.DesfazPendentes();
+            throw;
+        }
+    }
+    auto fim = [&](const char* estado) {
+        if (!anotado)
+            return;
+        try {
+            anotado->estado = estado;
+            AnotaDesfazimento(arquivo, *anotado);
+        } catch (const std::exception&) {
+            // The undo's own journal says how it ended; a later undo reads it there.
+        }
+    };
+    try {
         c.ConfirmaPendentes();
+    } catch (...) {
+        fim(FimDiario::kDesfeita);
+        throw;
+    }
+    fim(FimDiario::kConfirmada);
     return resultado;
 }
 

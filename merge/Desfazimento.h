@@ -7,6 +7,7 @@
 #include "merge/Unificacao.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ namespace vardelo {
 struct OpcoesDesfazer {
     std::optional<std::string> documento; // only this document's duplicates
     bool simular = false;                 // do everything, then roll it back
+    // The suite folder whose settings files name the databases the journal must name; none:
+    // any databases (an explicit choice of the user).
+    std::optional<std::filesystem::path> suite;
+    // Called once the databases are open, before anything is changed (the front end counts
+    // dangling references there, to count them again after).
+    std::function<void(Componentes&)> aposConectar;
 };
 
 struct DuplicataRevertida {
@@ -32,12 +39,14 @@ struct ResultadoDesfazer {
     std::vector<std::string> mensagens;         // limbo transactions resolved at connect
 };
 
-// Undoes the duplicates of the journal `arquivo`. Connects to the databases the journal names,
-// completes this tool's limbo transactions there, then undoes each duplicate merged in it, last
-// first, as one unit in both databases; a duplicate whose rows changed since the merge is refused
-// with the reason and left as it is. Commits everything at the end in two phases (a
-// preview rolls back). `fabrica` makes the undo's own journal (none in a preview). Raises
-// ErroDiario or a database failure; then nothing is committed.
+// Undoes the duplicates of the journal `arquivo`. Refuses (ErroDiario, nothing changed) a journal
+// of other databases than the suite's, and one already undone: the merge journal records each
+// undo, and a second one would write old images over what changed since. Connects to the databases the
+// journal names, completes this tool's limbo transactions there, then undoes each duplicate merged in it,
+// last first, as one unit in both databases; a duplicate whose rows changed since the merge is refused with
+// the reason and left as it is. Commits everything at the end in two phases (a preview rolls back). `fabrica`
+// makes the undo's own journal (none in a preview). Raises ErroDiario or a database failure; then nothing is
+// committed.
 ResultadoDesfazer Desfaz(Componentes& componentes, const std::filesystem::path& arquivo,
                          const OpcoesDesfazer& opcoes, const FabricaDiario& fabrica);
 

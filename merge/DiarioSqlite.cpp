@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -137,13 +139,18 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
     // Exclusive creation: an existing file is never opened, let alone overwritten.
 #ifdef _WIN32
     std::FILE* novo = _wfopen(arquivo.c_str(), L"wbx");
-#else
-    std::FILE* novo = std::fopen(arquivo.c_str(), "wbx");
-#endif
     if (!novo)
         throw ErroDiario("Não foi possível criar o diário " + Utf8(arquivo) + ": " +
                          std::error_code(errno, std::generic_category()).message());
     std::fclose(novo);
+#else
+    // Readable by its owner only: it holds every column of the deleted customers.
+    const int novo = open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (novo < 0)
+        throw ErroDiario("Não foi possível criar o diário " + Utf8(arquivo) + ": " +
+                         std::error_code(errno, std::generic_category()).message());
+    close(novo);
+#endif
     sqlite3* banco = nullptr;
     if (sqlite3_open_v2(Utf8(arquivo).c_str(), &banco, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const std::string motivo = banco ? sqlite3_errmsg(banco) : "sem memória";
@@ -176,9 +183,15 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
 std::unique_ptr<DiarioSqlite> DiarioSqlite::CriaNaPasta(const fs::path& pasta,
                                                         const CabecalhoDiario& cabecalho) {
     std::error_code erro;
-    fs::create_directories(pasta, erro);
+    const bool criada = fs::create_directories(pasta, erro);
     if (erro)
         throw ErroDiario("Não foi possível criar a pasta dos diários " + Utf8(pasta) + ": " + erro.message());
+#ifndef _WIN32
+    // The program's own folder is its owner's alone (on Windows a new folder's default ACL is
+    // already per user).
+    if (criada || pasta.filename() == "Vardelo")
+        fs::permissions(pasta, fs::perms::owner_all, fs::perm_options::replace, erro);
+#endif
     std::string base = cabecalho.inicio;
     for (char& ch : base)
         ch = ch == ' ' ? '_' : ch == ':' ? '-' : ch;
@@ -302,6 +315,47 @@ void DiarioSqlite::Fim(const std::string& estado, const std::string& detalhe) {
     Grava();
 }
 
+void AnotaDesfazimento(const fs::path& arquivo, const DesfazimentoDiario& d) {
+    sqlite3* banco = nullptr;
+    if (sqlite3_open_v2(Utf8(arquivo).c_str(), &banco, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string motivo = banco ? sqlite3_errmsg(banco) : "sem memória";
+        sqlite3_close(banco);
+        throw ErroDiario("Não foi possível anotar o desfazer no diário " + Utf8(arquivo) + ": " + motivo);
+    }
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guarda(banco, sqlite3_close);
+    auto falha = [&] {
+        throw ErroDiario("Não foi possível anotar o desfazer no diário " + Utf8(arquivo) + ": " +
+                         sqlite3_errmsg(banco));
+    };
+    if (sqlite3_exec(banco,
+                     "PRAGMA synchronous = FULL; CREATE TABLE IF NOT EXISTS desfazimento (momento TEXT, "
+                     "documento TEXT, diario TEXT, estado TEXT, duplicatas TEXT)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        falha();
+    std::string revertidas;
+    for (const int64_t id : d.revertidas)
+        revertidas += (revertidas.empty() ? "" : ",") + std::to_string(id);
+    for (const char* sql : {"UPDATE desfazimento SET estado = ?, duplicatas = ? WHERE diario = ?",
+                            "INSERT INTO desfazimento (estado, duplicatas, diario, momento, documento) "
+                            "VALUES (?, ?, ?, ?, ?)"}) {
+        sqlite3_stmt* c = nullptr;
+        if (sqlite3_prepare_v2(banco, sql, -1, &c, nullptr) != SQLITE_OK)
+            falha();
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> g(c, sqlite3_finalize);
+        LigaTexto(c, 1, d.estado);
+        LigaTexto(c, 2, revertidas);
+        LigaTexto(c, 3, d.diario);
+        if (sqlite3_bind_parameter_count(c) > 3) {
+            LigaTexto(c, 4, d.momento);
+            LigaTexto(c, 5, d.documento);
+        }
+        if (sqlite3_step(c) != SQLITE_DONE)
+            falha();
+        if (sqlite3_changes(banco) > 0)
+            return;
+    }
+}
+
 ConteudoDiario LeDiario(const fs::path& arquivo) {
     sqlite3* banco = nullptr;
     std::error_code erro;
@@ -392,6 +446,21 @@ ConteudoDiario LeDiario(const fs::path& arquivo) {
              });
     consulta("SELECT estado, detalhe FROM fim ORDER BY rowid",
              [&](sqlite3_stmt* c) { conteudo.fins.emplace_back(Texto(c, 0), Texto(c, 1)); });
+    bool comDesfazimentos = false;
+    consulta("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'desfazimento'",
+             [&](sqlite3_stmt*) { comDesfazimentos = true; });
+    if (comDesfazimentos)
+        consulta("SELECT momento, documento, diario, estado, duplicatas FROM desfazimento ORDER BY rowid",
+                 [&](sqlite3_stmt* c) {
+                     DesfazimentoDiario d{Texto(c, 0), Texto(c, 1), Texto(c, 2), Texto(c, 3), {}};
+                     const std::string ids = Texto(c, 4);
+                     for (size_t pos = 0; pos < ids.size();) {
+                         const size_t virgula = std::min(ids.find(',', pos), ids.size());
+                         d.revertidas.push_back(std::stoll(ids.substr(pos, virgula - pos)));
+                         pos = virgula + 1;
+                     }
+                     conteudo.desfazimentos.push_back(std::move(d));
+                 });
     return conteudo;
 }
 

@@ -64,11 +64,27 @@ private:
     int cacheMaximo_ = 4 * 1024 * 1024;
 };
 
+// An undo of a merge journal, as the merge journal records it.
+struct DesfazimentoDiario {
+    std::string momento;             // when the undo started
+    std::string documento;           // only this document's duplicates; empty: all
+    std::string diario;              // the undo's own journal
+    std::string estado;              // kDesfazimentoIniciado, kConfirmada or kDesfeita (FimDiario)
+    std::vector<int64_t> revertidas; // the merge journal's duplicates it put back
+};
+inline constexpr const char* kDesfazimentoIniciado = "iniciado";
+
 struct ConteudoDiario {
     CabecalhoDiario cabecalho;
+    std::vector<DesfazimentoDiario> desfazimentos;         // in the order they started
     std::vector<DuplicataDiario> duplicatas;               // in the order the run merged them
     std::vector<std::pair<std::string, std::string>> fins; // (estado, detalhe)
 };
+
+// Records in the merge journal `arquivo`, durably, an undo (one row per undo journal: first when
+// it starts, then with the duplicates it put back before they are committed, then how it
+// ended); raises ErroDiario.
+void AnotaDesfazimento(const std::filesystem::path& arquivo, const DesfazimentoDiario& desfazimento);
 
 // Reads a journal written by DiarioSqlite; raises ErroDiario.
 ConteudoDiario LeDiario(const std::filesystem::path& arquivo);

@@ -30,6 +30,10 @@ constexpr int kComandosPorBloco = kTamanhoLista / kLarguraItem;
 // Groups whose rows the batched engine reads with one statement.
 constexpr int kGruposPorLeitura = 64;
 
+// Times a duplicate whose rows another program changed while it ran is done again before it is
+// left whole.
+constexpr int kTentativas = 3;
+
 // A document as the database compares it: trailing blanks do not count.
 std::string SemBrancosFinais(std::string documento) {
     while (!documento.empty() && documento.back() == ' ')
@@ -220,8 +224,12 @@ void Componentes::EncerraDiario(const std::string& estado, const std::string& de
         return;
     try {
         diario->Fim(estado, detalhe);
+    } catch (const std::exception& e) {
+        // The databases' end has happened; a journal that cannot say so is read as unfinished,
+        // and the front end says it.
+        fimNaoAnotado = diario->Caminho().string() + " (" + estado + "): " + e.what();
     } catch (...) {
-        // The databases' end has happened; a journal that cannot say so is read as unfinished.
+        fimNaoAnotado = diario->Caminho().string() + " (" + estado + ")";
     }
     diario.reset();
 }
@@ -669,77 +677,144 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
     }
     progresso_.InicioDuplicata(t.codigo, pessoas ? t.codigo : t.financeiro,
                                integrado ? t.motivo : SemFinanceiro::Nao);
-    // The journal holds the duplicate, and every row its statements will delete or change,
-    // before the first of them runs.
-    int64_t noDiario = 0;
-    if (const std::shared_ptr<Diario> diario = c_.diario) {
-        DuplicataDiario d;
-        d.documento = t.documento;
-        d.sobrevivente = t.sobrevivente;
-        d.duplicata = t.codigo;
-        d.sobreviventeFinanceiro = pessoas ? t.sobrevivente : t.sobreviventeFinanceiro;
-        d.duplicataFinanceiro = pessoas ? t.codigo : t.financeiro;
-        d.nomeSobrevivente = t.nomeSobrevivente;
-        d.nomeDuplicata = t.nome;
-        d.passosFinanceiros = integrado && t.motivo != SemFinanceiro::Nao
-                                  ? std::string("omitidos: ") + MotivoSemFinanceiro(t.motivo)
-                                  : "";
-        if (contagens)
-            d.linhas = std::move(t.imagens); // read before the batch ran
-        else if (diario->QuerImagens())
-            d.linhas = std::move(leitor_.Le({Chamadas(t)}).front());
-        noDiario = diario->InicioDuplicata(d);
-    }
     if (contagens) {
-        // The batch has run: its counts are told as the statements' own would be.
-        for (size_t i = 0; i < t.passos.size(); ++i) {
-            const Rotina& r = *t.passos[i]->rotina;
-            if (c_.diario)
-                c_.diario->Comando(noDiario, static_cast<int>(i + 1), r.nome, r.tabela, (*contagens)[i]);
-            progresso_.ComandoExecutado(r.nome, r.tabela, (*contagens)[i]);
-        }
-        if (c_.diario)
-            c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
+        // The batch has run and the journal holds it: its counts are told as the statements'
+        // own would be.
+        for (size_t i = 0; i < t.passos.size(); ++i)
+            progresso_.ComandoExecutado(t.passos[i]->rotina->nome, t.passos[i]->rotina->tabela,
+                                        (*contagens)[i]);
         AnotaExcluidos(t);
-        interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
-        return;
+    } else {
+        ExecutaSozinha(sistema, t);
     }
+    interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
+}
+
+int64_t Unificador::AnotaInicio(Sistema sistema, const Tarefa& t, std::vector<LinhaImagem> linhas) {
+    const bool pessoas = sistema == Sistema::Financeiro;
+    DuplicataDiario d;
+    d.documento = t.documento;
+    d.sobrevivente = t.sobrevivente;
+    d.duplicata = t.codigo;
+    d.sobreviventeFinanceiro = pessoas ? t.sobrevivente : t.sobreviventeFinanceiro;
+    d.duplicataFinanceiro = pessoas ? t.codigo : t.financeiro;
+    d.nomeSobrevivente = t.nomeSobrevivente;
+    d.nomeDuplicata = t.nome;
+    d.passosFinanceiros = sistema == Sistema::Integrado && t.motivo != SemFinanceiro::Nao
+                              ? std::string("omitidos: ") + MotivoSemFinanceiro(t.motivo)
+                              : "";
+    d.linhas = std::move(linhas);
+    return c_.diario->InicioDuplicata(d);
+}
+
+void Unificador::AnotaComandos(const Tarefa& t, int64_t noDiario, const std::vector<long>& linhas) {
+    for (size_t i = 0; i < linhas.size(); ++i)
+        c_.diario->Comando(noDiario, static_cast<int>(i + 1), t.passos[i]->rotina->nome,
+                           t.passos[i]->rotina->tabela, linhas[i]);
+}
+
+std::vector<long> Unificador::LinhasAnotadas(const Tarefa& t, const std::vector<LinhaImagem>& imagens) {
+    std::vector<long> linhas(t.passos.size(), 0);
+    for (const LinhaImagem& l : imagens)
+        if (l.passo >= 1 && static_cast<size_t>(l.passo) <= linhas.size())
+            ++linhas[static_cast<size_t>(l.passo - 1)];
+    return linhas;
+}
+
+std::string Unificador::Diferenca(const Tarefa& t, const std::vector<long>& anotadas,
+                                  const std::vector<long>& alteradas) {
+    std::string texto;
+    for (size_t i = 0; i < t.passos.size() && i < alteradas.size(); ++i)
+        if (anotadas[i] != alteradas[i])
+            texto += std::string(texto.empty() ? "" : "; ") + t.passos[i]->rotina->tabela + ": " +
+                     std::to_string(alteradas[i]) + " linha(s) alterada(s), " + std::to_string(anotadas[i]) +
+                     " lida(s) antes";
+    return texto;
+}
+
+void Unificador::ExecutaSozinha(Sistema sistema, Tarefa& t) {
     // The row counts cost a round trip per statement: asked for only when the journal or the
     // front end keeps them.
     const ContaLinhas conta = c_.diario || progresso_.QuerContagens() ? ContaLinhas::Sim : ContaLinhas::Nao;
-    Unidade unidade(c_, t.zirel, t.fin);
-    try {
-        for (size_t i = 0; i < t.passos.size(); ++i) {
-            const Rotina& r = *t.passos[i]->rotina;
-            Conexao& conexao = r.financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
-            const long linhas = ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, conta);
-            if (c_.diario)
-                c_.diario->Comando(noDiario, static_cast<int>(i + 1), r.nome, r.tabela, linhas);
-            progresso_.ComandoExecutado(r.nome, r.tabela, linhas);
-        }
-        if (c_.diario)
-            c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
-        AnotaExcluidos(t);
-    } catch (...) {
+    for (int tentativa = 1;; ++tentativa) {
+        // The journal holds the duplicate, and every row its statements will delete or change,
+        // before the first of them runs.
+        int64_t noDiario = 0;
+        std::optional<std::vector<long>> anotadas; // rows per statement, as the journal holds them
         if (c_.diario) {
-            try {
-                std::string recusa;
-                try {
-                    throw;
-                } catch (const std::exception& e) {
-                    recusa = e.what();
-                } catch (...) {
-                }
-                c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kDesfeita, recusa);
-            } catch (...) {
-                // The journal's own failure keeps the pending work from being committed.
+            std::vector<LinhaImagem> imagens;
+            if (c_.diario->QuerImagens()) {
+                imagens = std::move(leitor_.Le({Chamadas(t)}).front());
+                anotadas = LinhasAnotadas(t, imagens);
             }
+            noDiario = AnotaInicio(sistema, t, std::move(imagens));
         }
+        Unidade unidade(c_, t.zirel, t.fin);
+        std::vector<long> linhas;
+        std::string diferenca;
+        try {
+            for (size_t i = 0; i < t.passos.size(); ++i) {
+                const Rotina& r = *t.passos[i]->rotina;
+                Conexao& conexao = r.financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
+                linhas.push_back(ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, conta));
+            }
+            // A row another program committed between the read and the statement is changed
+            // without the journal knowing it: the duplicate is undone and done again.
+            if (anotadas && linhas != *anotadas)
+                diferenca = Diferenca(t, *anotadas, linhas);
+            if (c_.diario) {
+                AnotaComandos(t, noDiario, linhas);
+                if (diferenca.empty())
+                    c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
+            }
+        } catch (...) {
+            if (c_.diario) {
+                try {
+                    std::string recusa;
+                    try {
+                        throw;
+                    } catch (const std::exception& e) {
+                        recusa = e.what();
+                    } catch (...) {
+                    }
+                    c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kDesfeita, recusa);
+                } catch (...) {
+                    // The journal's own failure keeps the pending work from being committed.
+                }
+            }
+            for (size_t i = 0; i < linhas.size(); ++i)
+                progresso_.ComandoExecutado(t.passos[i]->rotina->nome, t.passos[i]->rotina->tabela,
+                                            linhas[i]);
+            unidade.Desfaz();
+            progresso_.DuplicataDesfeita();
+            throw;
+        }
+        if (diferenca.empty()) {
+            for (size_t i = 0; i < linhas.size(); ++i)
+                progresso_.ComandoExecutado(t.passos[i]->rotina->nome, t.passos[i]->rotina->tabela,
+                                            linhas[i]);
+            AnotaExcluidos(t);
+            return;
+        }
+        const std::string motivo =
+            "outro programa mudou as linhas da duplicata durante a unificação (" + diferenca + ")";
         unidade.Desfaz();
+        try {
+            if (c_.diario)
+                c_.diario->FimDuplicata(noDiario, EstadoDuplicata::kDesfeita, motivo);
+        } catch (...) {
+            progresso_.DuplicataDesfeita();
+            throw;
+        }
+        const bool ativas =
+            (!t.zirel || c_.DB_Zirel.TransacaoAtiva()) && (!t.fin || c_.DB_Financeiro.TransacaoAtiva());
+        if (tentativa < kTentativas && ativas && c_.diario)
+            continue;
         progresso_.DuplicataDesfeita();
-        throw;
+        throw ErroCliente("A duplicata " + std::to_string(t.codigo) + " do documento " + t.documento +
+                          " ficou inteira, sem unificar: " + motivo + ", " + std::to_string(tentativa) +
+                          " vez(es)");
     }
-    interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
 }
 
 std::vector<ChamadaRotina> Unificador::Chamadas(const Tarefa& t) {
@@ -918,17 +993,61 @@ void Unificador::ExecutaLote(Sistema sistema) {
         lote.Desfaz();
         if ((zirel && !c_.DB_Zirel.TransacaoAtiva()) || (fin && !c_.DB_Financeiro.TransacaoAtiva()))
             throw; // the whole pending work is gone: nothing to run again
-        ++lotesRefeitos_;
-        // The batch is undone on both sides: its duplicates run again one statement at a time,
-        // which stops at the refused one with that statement's own message.
-        for (Tarefa& t : tarefas) {
-            t.imagens.clear();
-            Executa(sistema, t, nullptr);
-        }
+        RefazSozinhas(sistema, tarefas);
         return;
+    }
+    // Each statement changed the rows the journal read before it ran, no more: a row another
+    // program committed in between would be changed without the journal knowing it.
+    if (c_.diario && c_.diario->QuerImagens())
+        for (size_t j = 0; j < tarefas.size(); ++j)
+            if (tarefas[j].duplicata && tarefas[j].protegida.empty() &&
+                LinhasAnotadas(tarefas[j], tarefas[j].imagens) != contagens[j]) {
+                lote.Desfaz();
+                if ((zirel && !c_.DB_Zirel.TransacaoAtiva()) || (fin && !c_.DB_Financeiro.TransacaoAtiva()))
+                    throw ErroCliente(
+                        "A unificação foi desfeita: outro programa mudou as linhas da duplicata " +
+                        std::to_string(tarefas[j].codigo) + " durante a unificação");
+                RefazSozinhas(sistema, tarefas);
+                return;
+            }
+    // The journal holds the whole batch before anything else is told: a batch it cannot hold
+    // is undone on both sides, so that nothing is committed that it does not hold.
+    if (c_.diario) {
+        std::vector<int64_t> anotadas;
+        try {
+            for (Tarefa& t : tarefas) {
+                if (!t.duplicata || !t.protegida.empty())
+                    continue;
+                anotadas.push_back(AnotaInicio(sistema, t, std::move(t.imagens)));
+                const size_t j = static_cast<size_t>(&t - tarefas.data());
+                AnotaComandos(t, anotadas.back(), contagens[j]);
+                c_.diario->FimDuplicata(anotadas.back(), EstadoDuplicata::kUnificada);
+            }
+        } catch (const std::exception& e) {
+            lote.Desfaz();
+            for (const int64_t id : anotadas) {
+                try {
+                    if (c_.diario)
+                        c_.diario->FimDuplicata(id, EstadoDuplicata::kDesfeita, e.what());
+                } catch (...) {
+                    // The journal's own failure keeps the pending work from being committed.
+                }
+            }
+            throw;
+        }
     }
     for (size_t j = 0; j < tarefas.size(); ++j)
         Executa(sistema, tarefas[j], &contagens[j]);
+}
+
+void Unificador::RefazSozinhas(Sistema sistema, std::vector<Tarefa>& tarefas) {
+    ++lotesRefeitos_;
+    // The batch is undone on both sides: its duplicates run again one statement at a time,
+    // which stops at the refused one with that statement's own message.
+    for (Tarefa& t : tarefas) {
+        t.imagens.clear();
+        Executa(sistema, t, nullptr);
+    }
 }
 
 std::vector<long> Unificador::ExecutaBloco(Sistema /*sistema*/, bool financeiro,

@@ -50,6 +50,8 @@ struct Componentes {
     // The journal of the run whose work is pending: made durable before that work is
     // committed, and told how it ended.
     std::shared_ptr<Diario> diario;
+    // Set when a journal could not record how the run's work ended: the journal and why.
+    std::string fimNaoAnotado;
 
     // The connection of a system folder (kPastaQuenlo or kPastaFinanceiro).
     Conexao& ConexaoDaPasta(std::string_view pastaSistema) {
@@ -251,9 +253,22 @@ private:
     void LeVinculos();
     // Decides the steps of a duplicate and what the next ones see of it.
     Tarefa Decide(Sistema sistema, Grupo& grupo, const Linha& linha);
-    // Runs a duplicate statement by statement in its own unit; given the counts of its batch,
-    // only tells the journal and the front end.
+    // Runs a duplicate (ExecutaSozinha); given the counts of its batch, which the journal
+    // already holds, only tells the front end.
     void Executa(Sistema sistema, Tarefa& tarefa, const std::vector<long>* contagens);
+    // Runs a duplicate statement by statement in its own unit, journalled first; done again
+    // when another program changed its rows meanwhile, and left whole after kTentativas times.
+    void ExecutaSozinha(Sistema sistema, Tarefa& tarefa);
+    // Runs an undone batch's duplicates again, one at a time.
+    void RefazSozinhas(Sistema sistema, std::vector<Tarefa>& tarefas);
+    // The journal's record of a duplicate with the rows its statements will change; its id.
+    int64_t AnotaInicio(Sistema sistema, const Tarefa& tarefa, std::vector<LinhaImagem> linhas);
+    void AnotaComandos(const Tarefa& tarefa, int64_t noDiario, const std::vector<long>& linhas);
+    // The rows the journal holds for each of the duplicate's statements.
+    static std::vector<long> LinhasAnotadas(const Tarefa& tarefa, const std::vector<LinhaImagem>& imagens);
+    // Which statements changed other rows than the journal holds, and how many.
+    static std::string Diferenca(const Tarefa& tarefa, const std::vector<long>& anotadas,
+                                 const std::vector<long>& alteradas);
     // Tells the front end and the journal of a duplicate left whole.
     void Protege(Sistema sistema, const Tarefa& tarefa);
     // Keeps the codes a merged duplicate deleted.

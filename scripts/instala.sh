@@ -10,6 +10,8 @@ pacotes=(
     libsqlite3-dev sqlite3
     # Build and tests
     cmake g++ make libgtest-dev googletest clang-format
+    # Backtraces of a program the tests run that dies of a signal (tests/cli/Processo.cpp)
+    gdb
     # Wall time and peak memory for bench/mede.sh (/usr/bin/time -v)
     time
     # Qt 6 Widgets and Test (qt6-base-dev brings Qt6Test's CMake files; Qt6Gui needs the GL headers)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include <arpa/inet.h>
@@ -301,6 +302,8 @@ TEST(Cli, PreviaMostraExatamenteOQueAUnificacaoMuda) {
                                         " grupos.\nProcesso finalizado com sucesso! - Foram unificados " +
                                         std::to_string(caso.grupos) + " registros\n");
         EXPECT_NE(unificacao.erros.find("Aguarde, unificando clientes...\n"), std::string::npos);
+        EXPECT_EQ(unificacao.erros.find("Processo finalizado"), std::string::npos)
+            << "the outcome is said once, last" << unificacao.erros;
         const Foto depois = inst.Fotografa();
 
         // Same groups, codes and rows per statement in the preview and in the merge.
@@ -1139,7 +1142,83 @@ TEST(Cli, VerificacaoApontaReferenciasSoltasNovas) {
         EXPECT_EQ(r.codigo, 1) << r.erros;
         EXPECT_NE(r.saida.find(execucao.contagem), std::string::npos) << r.saida;
         EXPECT_NE(r.saida.find(execucao.aviso), std::string::npos) << r.saida;
+        // A run that exits 1 never claims success.
+        EXPECT_EQ((r.saida + r.erros).find("Processo finalizado com sucesso"), std::string::npos)
+            << r.saida << r.erros;
     }
+}
+
+// The undo's check of dangling references runs as after a merge: here a trigger of the
+// installation writes, for each client inserted again, a contract of a client that does not exist.
+TEST(Cli, DesfazerVerificaReferenciasSoltas) {
+    Instalacao inst;
+    ASSERT_EQ(inst.Roda({"--sistema", "quenlo"}).codigo, 0);
+    inst.zirel->Executa("CREATE TRIGGER TR_CLIENTE_DE_VOLTA FOR TB_Clientes AFTER INSERT AS BEGIN "
+                        "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (990000 + NEW.CLI_CODIGO, "
+                        "777777); END");
+    std::vector<fs::path> diarios;
+    for (const auto& e : fs::directory_iterator(inst.pasta / "Vardelo"))
+        diarios.push_back(e.path());
+    ASSERT_EQ(diarios.size(), 1u);
+    const Resultado r = inst.Roda({"--desfazer", diarios.front().string()});
+    EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
+    EXPECT_NE(r.saida.find("ATENÇÃO: o desfazer deixou referências soltas novas.\n"), std::string::npos)
+        << r.saida;
+}
+
+// Journals, undo journals, reports and local backups are their owner's alone, in a folder of
+// their own; the process makes no core dump (it would hold the password and customers' rows).
+TEST(Cli, ArquivosSoDoDonoESemDespejoDeMemoria) {
+    Instalacao inst;
+    const fs::path relatorio = inst.pasta / "relatorio.csv", copias = inst.pasta / "copias";
+    std::string limites;
+    const Resultado r = inst.Roda({"--relatorio", relatorio.string(), "--copia-seguranca", copias.string()},
+                                  [&](const std::string&, int pid) {
+                                      if (limites.empty())
+                                          limites = LeTexto("/proc/" + std::to_string(pid) + "/limits");
+                                  });
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    auto modo = [](const fs::path& p) {
+        return static_cast<int>(fs::status(p).permissions() & fs::perms::all);
+    };
+    std::vector<fs::path> diarios;
+    for (const auto& e : fs::directory_iterator(inst.pasta / "Vardelo"))
+        diarios.push_back(e.path());
+    ASSERT_EQ(diarios.size(), 1u);
+    const Resultado desfeito = inst.Roda({"--desfazer", diarios.front().string()});
+    ASSERT_EQ(desfeito.codigo, 0) << desfeito.erros;
+    EXPECT_EQ(modo(inst.pasta / "Vardelo"), 0700);
+    int arquivos = 0;
+    for (const fs::path& pasta : {inst.pasta / "Vardelo", copias}) {
+        for (const auto& e : fs::directory_iterator(pasta)) {
+            EXPECT_EQ(modo(e.path()), 0600) << e.path();
+            ++arquivos;
+        }
+    }
+    EXPECT_EQ(arquivos, 4) << "the journal, the undo's journal and two backups";
+    EXPECT_EQ(modo(copias), 0700);
+    EXPECT_EQ(modo(relatorio), 0600);
+    EXPECT_TRUE(std::regex_search(limites, std::regex(R"(Max core file size\s+0\s+0\s)"))) << limites;
+}
+
+// A report's field that a spreadsheet would take for a formula starts with an apostrophe.
+TEST(Cli, RelatorioNaoLevaFormulas) {
+    std::vector<std::string> clientes;
+    const char* nomes[] = {"=1+2", "@SUM(A1)", "+55 11", "-2", "Normal"};
+    for (int i = 0; i < 5; ++i)
+        clientes.push_back("INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF) VALUES (" +
+                           std::to_string(100 + i) + ", '" + nomes[i] + "', '39053344705')");
+    clientes.push_back("INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF) VALUES (99, "
+                       "ASCII_CHAR(9) || 'tab', '39053344705')");
+    Instalacao inst(clientes, {}, false);
+    const fs::path relatorio = inst.pasta / "relatorio.csv";
+    const Resultado r = inst.Roda({"--sistema", "quenlo", "--relatorio", relatorio.string()});
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    const std::string texto = LeTexto(relatorio);
+    for (const char* campo : {";'=1+2;", ";'@SUM(A1);", ";'+55 11;", ";'-2;", ";'\ttab;", ";Normal;"})
+        EXPECT_NE(texto.find(campo), std::string::npos) << campo << "\n" << texto;
+    for (const char* campo : {";=", ";@", ";+", ";-", ";\t"})
+        EXPECT_EQ(texto.find(campo), std::string::npos) << campo << "\n" << texto;
 }
 
 // Clients written during the merge (here by a trigger of the installation) that link to a person

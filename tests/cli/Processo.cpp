@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -30,6 +31,15 @@ Resultado ExecutaProcesso(const std::string& programa, const std::vector<std::st
     for (const auto& [nome, valor] : ambiente)
         if (valor)
             variaveis.push_back(nome + "=" + *valor);
+    // A program that dies of a signal writes every thread's backtrace here (vardelo-cli does,
+    // given VARDELO_RASTRO), and the result's errors end with it.
+    char modelo[] = "/tmp/vardelo-rastro-XXXXXX";
+    const int rastroFd = mkstemp(modelo);
+    const std::string rastro = rastroFd >= 0 ? modelo : "";
+    if (rastroFd >= 0)
+        close(rastroFd);
+    if (!rastro.empty())
+        variaveis.push_back("VARDELO_RASTRO=" + rastro);
     std::vector<char*> argv{const_cast<char*>(programa.c_str())};
     for (const std::string& a : argumentos)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -84,6 +94,17 @@ Resultado ExecutaProcesso(const std::string& programa, const std::vector<std::st
     int status = 0;
     waitpid(pid, &status, 0);
     r.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (!rastro.empty()) {
+        const int sinal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (sinal == SIGSEGV || sinal == SIGBUS || sinal == SIGABRT || sinal == SIGFPE || sinal == SIGILL) {
+            std::ifstream arquivo(rastro);
+            const std::string texto((std::istreambuf_iterator<char>(arquivo)),
+                                    std::istreambuf_iterator<char>());
+            r.erros += "\n[" + programa + " died of signal " + std::to_string(WTERMSIG(status)) +
+                       "; backtrace of every thread:]\n" + (texto.empty() ? "(none written)\n" : texto);
+        }
+        unlink(rastro.c_str());
+    }
     return r;
 }
 

@@ -451,3 +451,293 @@ TEST_F(Diario, ParadaNoFimDepoisDesfazVoltaAoOriginal) {
 
 } // namespace
 } // namespace vardelo
+
+namespace vardelo {
+namespace {
+
+// A report written beside the journal that fails (its disk full) at the third duplicate, after
+// the journal took the call, as --relatorio would: in every engine the duplicates the journal
+// does not hold as merged are undone in both databases before the run's work is committed, so
+// undoing what was committed gives the original back.
+TEST_F(Diario, RelatorioQueFalhaNoLoteNadaEGravadoForaDoDiario) {
+    enum class Onde { Inicio, Comando, Fim };
+    class Relatorio : public vardelo::Diario {
+    public:
+        Relatorio(std::unique_ptr<DiarioSqlite> d, Onde onde) : d_(std::move(d)), onde_(onde) {}
+        std::filesystem::path Caminho() const override { return d_->Caminho(); }
+        int64_t InicioDuplicata(const DuplicataDiario& d) override {
+            const int64_t id = d_->InicioDuplicata(d);
+            ++inicios_;
+            Falha(Onde::Inicio);
+            return id;
+        }
+        void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
+            d_->Comando(d, p, r, t, l);
+            Falha(Onde::Comando);
+        }
+        void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
+            d_->FimDuplicata(d, e, x);
+            Falha(Onde::Fim);
+        }
+        void Evento(const std::string& t) override { d_->Evento(t); }
+        void Grava() override { d_->Grava(); }
+        void Fim(const std::string& e, const std::string& x) override { d_->Fim(e, x); }
+
+    private:
+        void Falha(Onde onde) {
+            if (onde == onde_ && inicios_ == 3 && !falhou_) {
+                falhou_ = true;
+                throw ErroDiario("Não foi possível gravar o relatório: disco cheio");
+            }
+        }
+        std::unique_ptr<DiarioSqlite> d_;
+        Onde onde_;
+        int inicios_ = 0;
+        bool falhou_ = false;
+    };
+    Preenche();
+    const std::string original = Tudo();
+    // Batches of two (the third duplicate, client 10, alone in the second) and of three (all in
+    // one).
+    for (const int lote : {0, 2, 3}) {
+        for (const Onde onde : {Onde::Inicio, Onde::Comando, Onde::Fim}) {
+            SCOPED_TRACE("lote " + std::to_string(lote) + ", falha " +
+                         std::to_string(static_cast<int>(onde)));
+            unificador_.DefineLote(lote);
+            fs::path arquivo;
+            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+                auto d = std::make_unique<Relatorio>(DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho),
+                                                     onde);
+                arquivo = d->Caminho();
+                return d;
+            });
+            EXPECT_THROW(unificador_.UnificaIntegrado(), ErroDiario);
+            // As the terminal does after a failure: the whole duplicates are committed.
+            componentes_.ConfirmaPendentes();
+            EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 10"), 1) << "its duplicate was undone";
+            EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 10"), 2);
+            const ResultadoDesfazer desfeito = Desfazer(arquivo);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            ASSERT_EQ(Tudo(), original);
+        }
+    }
+}
+
+// Another program commits a row for the duplicate being merged, between the read of its rows
+// and the statement that moves them: a trigger on TB_Contrato inserts, in its own transaction,
+// a row of TB_Materiais for the contract's old client. The statement then moves a row the
+// journal does not hold; the duplicate is undone and done again with the row read, so that the
+// undo puts it back. When the other program writes at every try, the duplicate is left whole.
+TEST_F(Diario, LinhaDeOutroProgramaDuranteAUnificacao) {
+    Preenche();
+    const std::string original = Tudo();
+    zirel_.Executa("CREATE GENERATOR G_OUTRO");
+    struct Caso {
+        const char* nome;
+        const char* condicao; // when the other program inserts
+        bool unifica;
+    };
+    const Caso casos[] = {
+        {"once", "OLD.CLI_CODIGO = 20 AND NOT EXISTS (SELECT 1 FROM TB_Materiais WHERE MAT_CODIGO >= 9000)",
+         true},
+        {"at every try", "OLD.CLI_CODIGO = 20", false},
+    };
+    for (const Caso& caso : casos) {
+        for (const int lote : {0, 3}) {
+            SCOPED_TRACE(std::string(caso.nome) + ", lote " + std::to_string(lote));
+            zirel_.Executa(
+                std::string("CREATE OR ALTER TRIGGER TR_OUTRO FOR TB_Contrato AFTER UPDATE AS BEGIN "
+                            "IF (") +
+                caso.condicao +
+                ") THEN IN AUTONOMOUS TRANSACTION DO "
+                "INSERT INTO TB_Materiais VALUES (9000 + GEN_ID(G_OUTRO, 1), OLD.CLI_CODIGO, "
+                "'Outro programa', 1); END");
+            unificador_.DefineLote(lote);
+            fs::path arquivo;
+            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+                auto d = DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
+                arquivo = d->Caminho();
+                return d;
+            });
+            if (caso.unifica) {
+                const Resultado r = unificador_.UnificaIntegrado();
+                ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+                EXPECT_EQ(Conta(zirel_, "TB_Materiais", "MAT_CODIGO >= 9000 AND CLI_CODIGO <> 30"), 0);
+            } else {
+                try {
+                    unificador_.UnificaIntegrado();
+                    ADD_FAILURE() << "the duplicate whose rows keep changing is merged";
+                } catch (const std::exception& e) {
+                    EXPECT_NE(std::string(e.what()).find("ficou inteira"), std::string::npos) << e.what();
+                }
+                componentes_.ConfirmaPendentes();
+                EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 20"), 1);
+                EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 20"), 2);
+            }
+            const ResultadoDesfazer desfeito = Desfazer(arquivo);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            // The other program's rows are back on the duplicate they were written for.
+            EXPECT_EQ(Conta(zirel_, "TB_Materiais", "MAT_CODIGO >= 9000 AND CLI_CODIGO <> 20"), 0);
+            zirel_.Executa("DELETE FROM TB_Materiais WHERE MAT_CODIGO >= 9000");
+            zirel_.Executa("SET GENERATOR G_OUTRO TO 0");
+            ASSERT_EQ(Tudo(), original);
+        }
+    }
+}
+
+} // namespace
+} // namespace vardelo
+
+namespace vardelo {
+namespace {
+
+// An undo knows its journal. A journal already undone is refused with the date of its undo,
+// even after a later merge of the same customers made its images look current again (they
+// would overwrite what changed since); a partial undo leaves only the other documents to a
+// later one; a journal of other databases than the suite's is refused unless allowed.
+TEST_F(Diario, DesfazerRecusaDiarioJaDesfeitoOuDeOutrasBases) {
+    Preenche();
+    const std::string original = Tudo();
+    OpcoesDesfazer daSuite;
+    daSuite.suite = pasta_.Caminho();
+    const Resultado primeira = unificador_.UnificaIntegrado();
+    ASSERT_EQ(primeira.fim, Resultado::Fim::Concluido);
+    {
+        // Another suite's folder, whose settings files name other databases.
+        teste::PastaTemporaria outra;
+        teste::EscreveIni(outra / "Zirel Quenlo" / "BaseZirel.ini", (outra / "z.fdb").string());
+        teste::EscreveIni(outra / "Zirel Financeiro" / "BaseZirel.ini", (outra / "f.fdb").string());
+        OpcoesDesfazer deOutra;
+        deOutra.suite = outra.Caminho();
+        const std::string unificado = Tudo();
+        try {
+            Desfazer(primeira.diario, deOutra);
+            ADD_FAILURE() << "a journal of other databases was undone";
+        } catch (const ErroDiario& e) {
+            EXPECT_NE(std::string(e.what()).find("mas a suíte em"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Tudo(), unificado);
+    }
+    OpcoesDesfazer so = daSuite;
+    so.documento = "11144477735";
+    EXPECT_EQ(Desfazer(primeira.diario, so).duplicatas.size(), 1u);
+    EXPECT_THROW(Desfazer(primeira.diario, so), ErroDiario) << "that document was undone already";
+    EXPECT_EQ(Desfazer(primeira.diario, daSuite).duplicatas.size(), 2u) << "only the other document";
+    ASSERT_EQ(Tudo(), original);
+
+    // A later edit, merged again: the first journal's images now match the databases' rows.
+    zirel_.Executa("UPDATE TB_Clientes SET CLI_NOME = 'Nome corrigido' WHERE CLI_CODIGO = 50");
+    const std::string editado = Tudo();
+    const Resultado segunda = unificador_.UnificaIntegrado();
+    ASSERT_EQ(segunda.fim, Resultado::Fim::Concluido);
+    const std::string unificado = Tudo();
+    try {
+        Desfazer(primeira.diario, daSuite);
+        ADD_FAILURE() << "a journal already undone was undone again";
+    } catch (const ErroDiario& e) {
+        EXPECT_NE(std::string(e.what()).find("já foi desfeito em "), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Tudo(), unificado);
+    EXPECT_EQ(Estados(Desfazer(segunda.diario, daSuite)).find("recusada"), std::string::npos);
+    EXPECT_EQ(Tudo(), editado);
+}
+
+} // namespace
+} // namespace vardelo
+
+namespace vardelo {
+namespace {
+
+// A journal that cannot record how the run ended (its disk full after its last commit): the
+// databases are committed, and the run knows that its journal reads as unfinished.
+TEST_F(Diario, FimQueODiarioNaoRegistraESabido) {
+    class SemFim : public vardelo::Diario {
+    public:
+        explicit SemFim(std::unique_ptr<DiarioSqlite> d) : d_(std::move(d)) {}
+        std::filesystem::path Caminho() const override { return d_->Caminho(); }
+        int64_t InicioDuplicata(const DuplicataDiario& d) override { return d_->InicioDuplicata(d); }
+        void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
+            d_->Comando(d, p, r, t, l);
+        }
+        void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
+            d_->FimDuplicata(d, e, x);
+        }
+        void Evento(const std::string& t) override { d_->Evento(t); }
+        void Grava() override { d_->Grava(); }
+        void Fim(const std::string&, const std::string&) override { throw ErroDiario("disco cheio"); }
+
+    private:
+        std::unique_ptr<DiarioSqlite> d_;
+    };
+    Preenche();
+    unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+        return std::make_unique<SemFim>(DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho));
+    });
+    const Resultado r = unificador_.UnificaIntegrado();
+    ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+    EXPECT_NE(componentes_.fimNaoAnotado.find("disco cheio"), std::string::npos)
+        << componentes_.fimNaoAnotado;
+    EXPECT_NE(componentes_.fimNaoAnotado.find(r.diario.string()), std::string::npos);
+    EXPECT_TRUE(LeDiario(r.diario).fins.empty());
+}
+
+} // namespace
+} // namespace vardelo
+
+namespace vardelo {
+namespace {
+
+// A journal edited by hand (here with sqlite3) is refused before anything changes when a value
+// it would write back refers to a client or person that neither exists nor comes back with the
+// same undo, or does not fit its column; the same journal unedited undoes the merge.
+TEST_F(Diario, DesfazerRecusaDiarioAdulterado) {
+    Preenche();
+    const std::string original = Tudo();
+    const Resultado r = unificador_.UnificaIntegrado();
+    ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+    const std::string unificado = Tudo();
+    const fs::path copia = pasta_ / "copia.sqlite";
+    fs::copy_file(r.diario, copia);
+    const struct {
+        const char* nome;
+        const char* sql;
+        const char* motivo;
+    } casos[] = {
+        {"a moved row pointed at a person that does not exist",
+         "UPDATE valor SET bytes = X'3F420F00', texto = '999999' WHERE coluna = 'PES_CODIGO' AND linha_id IN "
+         "(SELECT id FROM linha WHERE UPPER(tabela) = 'TB_BOLETOS' AND acao = 'alterada')",
+         "pessoa 999999"},
+        {"a moved row pointed at a client that does not exist",
+         "UPDATE valor SET bytes = X'38900D00', texto = '888888' WHERE coluna = 'CLI_CODIGO' AND linha_id IN "
+         "(SELECT id FROM linha WHERE UPPER(tabela) = 'TB_CONTRATO' AND acao = 'alterada')",
+         "cliente 888888"},
+        {"a deleted client linked to a person that does not exist",
+         "UPDATE valor SET bytes = X'38900D00', texto = '888888' WHERE coluna = 'CLI_CODIGOFINANCEIRO' AND "
+         "linha_id IN (SELECT id FROM linha WHERE UPPER(tabela) = 'TB_CLIENTES' AND acao = 'excluida')",
+         "pessoa 888888"},
+        {"a name longer than its column",
+         "UPDATE valor SET bytes = CAST(printf('%.500c', 'x') AS BLOB) WHERE coluna = 'CLI_NOME'",
+         "não cabe"},
+        {"a type other than the column's", "UPDATE valor SET tipo = 496 WHERE coluna = 'CLI_NOME'", "tipo"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        fs::copy_file(copia, r.diario, fs::copy_options::overwrite_existing);
+        const std::string comando = "sqlite3 '" + r.diario.string() + "' \"" + caso.sql + "\"";
+        ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+        try {
+            const ResultadoDesfazer aplicado = Desfazer(r.diario);
+            FAIL() << "an edited journal was applied: " << Estados(aplicado);
+        } catch (const ErroDiario& e) {
+            EXPECT_NE(std::string(e.what()).find(caso.motivo), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Nada foi desfeito"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(Tudo() == unificado) << "the databases changed";
+    }
+    fs::copy_file(copia, r.diario, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Estados(Desfazer(r.diario)).find("recusada"), std::string::npos);
+    EXPECT_EQ(Tudo(), original);
+}
+
+} // namespace
+} // namespace vardelo
