@@ -22,6 +22,9 @@ const std::vector<std::string> kOpcoes{"--sistema",
                                        "--documento",
                                        "--aceitar-outras-bases",
                                        "--protocolo-por-comando",
+                                       "--unificar-grafias",
+                                       "--plano",
+                                       "--plano-saida",
                                        "--repontar",
                                        "--repontar-descobertas",
                                        "--verificacao-completa"};
@@ -78,6 +81,14 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
         } else if (nome == "--sem-verificacao") {
             semValor();
             opcoes.verificar = false;
+        } else if (nome == "--unificar-grafias") {
+            semValor();
+            opcoes.unificarGrafias = true;
+        } else if (nome == "--plano" || nome == "--plano-saida") {
+            const std::string arquivo = pedeValor();
+            if (arquivo.empty())
+                throw ErroUso{"a opção " + nome + " pede um arquivo"};
+            (nome == "--plano" ? opcoes.plano : opcoes.planoSaida) = std::filesystem::path(arquivo);
         } else if (nome == "--verificacao-completa") {
             semValor();
             opcoes.verificacaoCompleta = true;
@@ -99,6 +110,7 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
             }
         } else if (nome == "--sistema") {
             opcoes.sistema = LeSistema(pedeValor());
+            opcoes.sistemaDado = true;
         } else if (nome == "--pasta") {
             const std::string pasta = pedeValor();
             if (pasta.empty())
@@ -155,13 +167,20 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
         throw ErroUso{"--sem-verificacao não se combina com --verificacao-completa"};
     if (opcoes.desfazer && (opcoes.copiaSeguranca || opcoes.relatorio))
         throw ErroUso{"--desfazer não se combina com --copia-seguranca nem com --relatorio"};
+    if (opcoes.planoSaida && !opcoes.simular)
+        throw ErroUso{"a opção --plano-saida só vale com --simular"};
+    if (opcoes.plano && opcoes.unificarGrafias)
+        throw ErroUso{"--plano não se combina com --unificar-grafias (o plano já diz os grupos)"};
+    if (opcoes.desfazer && (opcoes.plano || opcoes.planoSaida || opcoes.unificarGrafias))
+        throw ErroUso{"--desfazer não se combina com --plano, --plano-saida nem --unificar-grafias"};
     return opcoes;
 }
 
 const char* TextoAjuda() {
     return "Uso: vardelo-cli [--sistema quenlo|financeiro|integrado] [--pasta PASTA] [--simular]\n"
            "                 [--relatorio ARQUIVO.csv] [--usuario USUARIO] [--senha-arquivo ARQUIVO]\n"
-           "                 [--copia-seguranca PASTA_DAS_COPIAS]\n"
+           "                 [--copia-seguranca PASTA_DAS_COPIAS] [--unificar-grafias]\n"
+           "                 [--plano-saida PLANO.csv (com --simular)] [--plano PLANO.csv]\n"
            "       vardelo-cli --desfazer DIARIO [--documento CNPJ_CPF] [--simular]\n"
            "\n"
            "Unifica os clientes duplicados (mesmo CNPJ/CPF) das bases do Zirel. Em cada grupo fica\n"
@@ -184,6 +203,12 @@ const char* TextoAjuda() {
            "  --desfazer DIARIO      desfaz a unificação registrada no diário (PASTA/Vardelo/*.sqlite):\n"
            "                         reinsere o que foi excluído e devolve cada linha alterada\n"
            "  --documento N          com --desfazer: só as duplicatas do CNPJ/CPF N\n"
+           "  --plano-saida ARQUIVO  com --simular: grava o plano (CSV), uma linha por cadastro de\n"
+           "                         cada grupo, com o papel: sobrevivente, duplicata ou fora\n"
+           "  --plano ARQUIVO        unifica exatamente o que o plano diz, na sua ordem, depois de\n"
+           "                         conferir cada grupo com as bases (se algo mudou, nada é feito)\n"
+           "  --unificar-grafias     compara os documentos só pelos dígitos: \"12.345.678/0001-95\"\n"
+           "                         e \"12345678000195\" formam um grupo só\n"
            "  --aceitar-outras-bases com --desfazer: aceita um diário de outras bases que não as da\n"
            "                         suíte (--pasta); sem ela, esse diário é recusado\n"
            "  --usuario USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA)\n"
@@ -204,6 +229,8 @@ const char* TextoAjuda() {
            "no terminal, sem eco. Ela nunca é aceita na linha de comando.\n"
            "\n"
            "Toda unificação grava antes um diário em PASTA/Vardelo/ (data, hora e sistema no nome).\n"
+           "Os documentos listados em PASTA/Vardelo/NaoUnificar.txt (um por linha, # comenta)\n"
+           "nunca são unificados, nem pela janela.\n"
            "\n"
            "Exemplos:\n"
            "  1. Ver antes o que seria feito, sem gravar nada:\n"
@@ -213,6 +240,13 @@ const char* TextoAjuda() {
            "  3. Desfazer essa unificação, ou só a de um CNPJ/CPF:\n"
            "       vardelo-cli --desfazer C:\\Zirel\\Vardelo\\ARQUIVO.sqlite\n"
            "       vardelo-cli --desfazer C:\\Zirel\\Vardelo\\ARQUIVO.sqlite --documento N\n"
+           "  4. Revisar antes: gravar o plano, editar a coluna papel (outro sobrevivente, ou\n"
+           "     fora), unificar o plano e, se preciso, desfazer:\n"
+           "       vardelo-cli --pasta C:\\Zirel --simular --plano-saida plano.csv\n"
+           "       (abra plano.csv na planilha e mude a coluna papel)\n"
+           "       vardelo-cli --pasta C:\\Zirel --plano plano.csv --simular\n"
+           "       vardelo-cli --pasta C:\\Zirel --plano plano.csv\n"
+           "       vardelo-cli --desfazer C:\\Zirel\\Vardelo\\ARQUIVO.sqlite\n"
            "\n"
            "Ctrl-C para depois da duplicata em andamento; o que já foi feito é gravado\n"
            "(na simulação, desfeito).\n"

@@ -28,6 +28,10 @@ struct Opcoes {
     std::optional<std::string> documento;              // undo only this document's duplicates
     bool aceitarOutrasBases = false;                   // undo a journal of other databases than the suite's
     bool protocoloPorComando = false;                  // each statement on its own, as the window sends them
+    bool sistemaDado = false;                          // --sistema was given
+    bool unificarGrafias = false;                      // documents compared by their digits alone
+    std::optional<std::filesystem::path> planoSaida;   // a preview writes its plan here
+    std::optional<std::filesystem::path> plano;        // merge what this plan says
     bool ajuda = false;
 };
 

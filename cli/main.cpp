@@ -5,6 +5,7 @@
 #include "cli/Documentos.h"
 #include "cli/Exportacao.h"
 #include "cli/Painel.h"
+#include "cli/PlanoArquivo.h"
 #include "cli/Plataforma.h"
 #include "cli/Relatorio.h"
 #include "cli/Seguranca.h"
@@ -17,6 +18,7 @@
 #include "merge/DiarioSqlite.h"
 #include "merge/Unificacao.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +78,8 @@ void Explica(const std::vector<std::string>& linhas) {
 }
 
 // Catalog and document warnings of a preview, read on the connections the run opened.
-void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
+void Avisos(Componentes& c, const Opcoes& opcoes, const fs::path& pasta, std::ostream& saida) {
+    const Sistema sistema = opcoes.sistema;
     std::vector<std::string> avisos;
     std::vector<Ocorrencia> documentos;
     if (sistema != Sistema::Financeiro && c.DB_Zirel.Aberta()) {
@@ -123,10 +126,38 @@ void Avisos(Componentes& c, Sistema sistema, std::ostream& saida) {
             saida << "  " << d.documento << ": " << d.tipo << " com dígitos verificadores errados ("
                   << codigos(d.codigos) << ")\n";
     }
-    const auto grafias = GrafiasDiferentes(documentos);
+    // Numbers the exclusions file leaves alone, with the rows that would otherwise be grouped.
+    const NaoUnificar naoUnificar = NaoUnificar::Le(pasta / "Vardelo" / kArquivoNaoUnificar);
+    std::map<std::string, std::pair<std::vector<std::string>, std::vector<int32_t>>> excluidos;
+    for (const Ocorrencia& o : documentos)
+        if (naoUnificar.Contem(o.documento)) {
+            const std::string digitos = SoDigitos(o.documento);
+            auto& [grafiasExcluidas, lista] =
+                excluidos[opcoes.unificarGrafias && !digitos.empty() ? digitos : o.documento];
+            if (std::find(grafiasExcluidas.begin(), grafiasExcluidas.end(), o.documento) ==
+                grafiasExcluidas.end())
+                grafiasExcluidas.push_back(o.documento);
+            lista.push_back(o.codigo);
+        }
+    std::erase_if(excluidos, [](const auto& e) { return e.second.second.size() < 2; });
+    if (!excluidos.empty()) {
+        saida << "\nDeixados de fora (Vardelo/" << kArquivoNaoUnificar << "):\n";
+        for (const auto& [chave, e] : excluidos) {
+            saida << " ";
+            for (const std::string& grafia : e.first)
+                saida << " \"" << grafia << "\"";
+            saida << " (" << codigos(e.second) << ")\n";
+        }
+    }
+    auto grafias = GrafiasDiferentes(documentos);
+    std::erase_if(grafias, [&](const Grafias& g) {
+        return naoUnificar.Contem(g.normalizado) || DocumentoGenerico(g.normalizado);
+    });
     if (grafias.empty())
         return;
-    saida << "\nNão unificados (corrija à mão antes de unificar):\n";
+    saida << (opcoes.unificarGrafias
+                  ? "\nGrafias unidas (--unificar-grafias: um só número, cada linha com a sua grafia):\n"
+                  : "\nNão unificados (corrija à mão, ou use --unificar-grafias):\n");
     for (const Grafias& g : grafias) {
         saida << "  " << g.normalizado << " escrito de formas diferentes:";
         for (size_t i = 0; i < g.grafias.size(); ++i)
@@ -241,7 +272,8 @@ bool ConfiguracaoPresente(const Opcoes& opcoes, const fs::path& pasta) {
 // One merge or preview from the terminal: run, end the transactions, check, report.
 class Execucao {
 public:
-    Execucao(const Opcoes& opcoes, fs::path pasta, const Acesso& acesso)
+    Execucao(const Opcoes& opcoes, fs::path pasta, const Acesso& acesso,
+             const std::optional<PlanoLido>& plano)
         : opcoes_(opcoes), pasta_(std::move(pasta)), acesso_(acesso), componentes_(acesso.credenciais),
           relatorio_(opcoes.sistema), painel_(relatorio_, ErroEhTerminal(), InterrupcaoRecebida),
           unificador_(componentes_, painel_, [this] { return pasta_; }) {
@@ -254,6 +286,11 @@ public:
         unificador_.DefineConfirmacaoNoFim(!opcoes_.simular);
         unificador_.DefineLote(opcoes_.protocoloPorComando ? 0 : DuplicatasPorLote());
         unificador_.DefineGuardaFim([] { return std::make_shared<FimProtegido>(); });
+        Escolhas escolhas;
+        escolhas.unificarGrafias = opcoes_.unificarGrafias;
+        if (plano)
+            escolhas.plano = plano->grupos;
+        unificador_.DefineEscolhas(std::move(escolhas));
         unificador_.DefineReferencias({opcoes_.repontar, opcoes_.repontarDescobertas});
         // A merge keeps its journal in the suite folder; --relatorio exports it as the run goes
         // (a preview has no journal, only the export).
@@ -315,6 +352,13 @@ private:
         } catch (const Interrompido& e) {
             fim_ = Fim::Interrompido;
             grupos_ = e.Grupos();
+        } catch (const PlanoDiferente& e) {
+            fim_ = Fim::Falhou;
+            falha_ = {"o plano " + opcoes_.plano->string() +
+                      " não confere com as bases de dados; refaça-o com "
+                      "--simular --plano-saida:"};
+            for (const std::string& d : e.Diferencas())
+                falha_.push_back("  " + d);
         } catch (const Abortar&) {
             fim_ = Fim::Falhou;
         } catch (const std::exception& e) {
@@ -361,9 +405,21 @@ private:
         relatorio_.Escreve(std::cout);
         if (fim_ == Fim::SemConexao)
             return;
+        if (opcoes_.planoSaida && fim_ == Fim::Concluido) {
+            try {
+                EscrevePlano(*opcoes_.planoSaida, opcoes_.sistema, unificador_.GruposDecididos());
+                std::cout << "\nPlano gravado em " << opcoes_.planoSaida->string() << " ("
+                          << Contagem(static_cast<int>(unificador_.GruposDecididos().size()), "grupo",
+                                      "grupos")
+                          << "): mude a coluna papel e unifique com --plano.\n";
+            } catch (const std::exception& e) {
+                Erro(TextoDeErro(e.what()));
+                status_ = kFalha;
+            }
+        }
         EscreveReferenciasFora(std::cout, unificador_.ReferenciasDaExecucao(), relatorio_);
         try {
-            Avisos(componentes_, opcoes_.sistema, std::cout);
+            Avisos(componentes_, opcoes_, pasta_, std::cout);
         } catch (const std::exception& e) {
             Erro("não foi possível ler os avisos: " + TextoDeErro(e.what()));
         }
@@ -485,9 +541,32 @@ private:
     int status_ = kSucesso;
 };
 
-int Executa(const Opcoes& opcoes) {
+int Executa(const Opcoes& dadas) {
+    Opcoes opcoes = dadas;
     const fs::path pasta =
         opcoes.pasta ? *opcoes.pasta : PastaSuitePadrao(PastaDoExecutavel(), fs::path(VARDELO_PASTA_SUITE));
+    std::optional<PlanoLido> plano;
+    if (opcoes.plano) {
+        // The whole file is checked before anything connects: a plan with faults changes nothing.
+        try {
+            plano = LePlano(*opcoes.plano);
+        } catch (const ErroPlanoArquivo& e) {
+            Erro("o plano " + opcoes.plano->string() + " tem erros; nada foi alterado:");
+            for (const std::string& erro : e.erros)
+                Explica({"  " + erro});
+            return kFalha;
+        }
+        if (opcoes.sistemaDado && plano->sistema != opcoes.sistema) {
+            Erro(std::string("o plano é do sistema ") + NomeSistema(plano->sistema) + ", não do sistema " +
+                 NomeSistema(opcoes.sistema) + "; nada foi alterado.");
+            return kFalha;
+        }
+        opcoes.sistema = plano->sistema;
+    }
+    if (std::error_code erro; opcoes.planoSaida && fs::exists(*opcoes.planoSaida, erro)) {
+        Erro("o plano " + opcoes.planoSaida->string() + " já existe (escolha outro nome).");
+        return kFalha;
+    }
     if (!ConfiguracaoPresente(opcoes, pasta))
         return kFalha;
     // A missing client library is said before anything is asked of the user.
@@ -501,7 +580,7 @@ int Executa(const Opcoes& opcoes) {
                                 std::cerr))
             return kFalha;
     }
-    return Execucao(opcoes, pasta, *acesso).Executa();
+    return Execucao(opcoes, pasta, *acesso, plano).Executa();
 }
 
 // --desfazer: undoes a journalled merge, duplicate by duplicate, and lists what it refused.

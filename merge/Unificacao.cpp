@@ -403,13 +403,16 @@ Unificador::Lado Unificador::LadoDa(Sistema sistema) const {
 }
 
 std::vector<std::string> Unificador::LeDocumentos(const Lado& lado) {
+    especiais_.clear();
+    if (escolhas_.plano || escolhas_.unificarGrafias)
+        return LeGrafias(lado);
     lado.busca.Close();
     lado.busca.Open();
     lado.busca.FetchAll(); // the list of groups is fixed before the first change
     std::vector<std::string> documentos;
     for (lado.busca.First(); !lado.busca.Eof(); lado.busca.Next()) {
         std::string documento = Documento(lado.busca, lado.documento);
-        if (!DocumentoGenerico(documento))
+        if (!DocumentoGenerico(documento) && !naoUnificar_.Contem(documento))
             documentos.push_back(std::move(documento));
     }
     return documentos;
@@ -418,7 +421,7 @@ std::vector<std::string> Unificador::LeDocumentos(const Lado& lado) {
 Unificador::Linha Unificador::LinhaAtual(Sistema sistema, const Lado& lado, const Consulta& registros) {
     return {Codigo(registros, lado.codigo),
             sistema == Sistema::Integrado ? Codigo(registros, "CLI_CODIGOFINANCEIRO") : 0,
-            Nome(registros, lado.nome)};
+            Nome(registros, lado.nome), SemBrancosFinais(Documento(registros, lado.documento))};
 }
 
 std::vector<Unificador::Linha> Unificador::LeGrupo(Sistema sistema, const Lado& lado,
@@ -488,10 +491,14 @@ void Unificador::UnificaGrupo(Sistema sistema, const std::string& documento, con
 
 Resultado Unificador::Unifica(Sistema sistema) {
     Resultado resultado;
+    decididos_.clear();
+    naoUnificar_ = NaoUnificar::Le(PastaDiarios() / kArquivoNaoUnificar);
     EncerraRunAnterior();
     const std::optional<Usadas> usadas = ConectaUsadas(sistema, resultado);
     if (!usadas)
         return resultado;
+    if (escolhas_.plano)
+        ConferePlano(sistema, LadoDa(sistema)); // before the journal and before anything changes
     comSistemaClientes_ = sistema == Sistema::Financeiro && usadas->zirel;
     // References outside the plan are read before the journal and any change: a column named
     // wrongly for repointing stops the run here.
@@ -546,7 +553,10 @@ Resultado Unificador::Unifica(Sistema sistema) {
     size_t lidosAte = 0;
     for (size_t i = 0; i < documentos.size(); ++i) {
         std::vector<Linha> linhas;
-        if (lote_ > 0) {
+        if (const auto especial = especiais_.find(i); especial != especiais_.end()) {
+            ExecutaLote(sistema); // its rows are read as the merge left them so far
+            linhas = LeGrupoEspecial(sistema, lado, especial->second.grupo);
+        } else if (lote_ > 0) {
             if (i >= lidosAte) {
                 lidos = LeGrupos(sistema, lado, *registrosDeVarios, documentos, i);
                 lidosAte = std::min(i + kGruposPorLeitura, documentos.size());
@@ -562,6 +572,7 @@ Resultado Unificador::Unifica(Sistema sistema) {
         } else {
             linhas = LeGrupo(sistema, lado, documentos[i]);
         }
+        linhas = Escolhe(sistema, lado, i, documentos[i], std::move(linhas));
         // The end of a group shows the next group's number; after the last group, the last one again.
         UnificaGrupo(sistema, documentos[i], linhas, documentos[std::min(i + 1, documentos.size() - 1)],
                      resultado);

@@ -6,6 +6,7 @@
 #include "db/Consulta.h"
 #include "db/DuasFases.h"
 #include "merge/Diario.h"
+#include "merge/Escolhas.h"
 #include "merge/Imagens.h"
 #include "merge/Plano.h"
 #include "merge/Progresso.h"
@@ -152,8 +153,14 @@ public:
     }
     // The duplicates the last run left whole, so far.
     const std::vector<DuplicataProtegida>& Protegidas() const { return protegidas_; }
-    // The folder of the default journals.
+    // The folder of the default journals (and of the exclusions file).
     std::filesystem::path PastaDiarios() const { return pastaExecutavel_() / "Vardelo"; }
+    // What the technician decided for the next runs: spellings joined, a reviewed plan. The
+    // exclusions file of the suite folder is read by every run.
+    void DefineEscolhas(Escolhas escolhas) { escolhas_ = std::move(escolhas); }
+    // The groups of the last run as it decided them, in its order: each row with its spelling
+    // and role, the survivor first (the plan file of a preview).
+    const std::vector<GrupoPlano>& GruposDecididos() const { return decididos_; }
 
 private:
     // The values of the group being merged.
@@ -169,6 +176,7 @@ private:
         int32_t codigo = 0;
         int32_t financeiro = 0; // the client's person (integrated run)
         std::string nome;
+        std::string documento; // as the row spells it
     };
     // What is sent for one duplicate, decided on the client before anything runs (or the start
     // or end of a group, only to be told to the front end in its place).
@@ -215,8 +223,20 @@ private:
     // client system is installed); none when a connect step failed, its system in `resultado`.
     std::optional<Usadas> ConectaUsadas(Sistema sistema, Resultado& resultado);
     Lado LadoDa(Sistema sistema) const;
-    // The numbers of the groups to merge, placeholders left out.
+    // The numbers of the groups to merge, placeholders and listed exclusions left out; groups
+    // that are not one spelling's rows, or that a plan decides, are kept in especiais_.
     std::vector<std::string> LeDocumentos(const Lado& lado);
+    std::vector<std::string> LeGrafias(const Lado& lado);
+    // The rows of every spelling of a group, highest code first.
+    std::vector<Linha> LeGrupoEspecial(Sistema sistema, const Lado& lado, const GrupoPlano& grupo);
+    // How the rows read for a plan's group differ from it, one text each.
+    void Diferencas(Sistema sistema, const Lado& lado, const GrupoPlano& grupo,
+                    const std::vector<Linha>& linhas, std::vector<std::string>& diferencas);
+    // Checks every group of the plan against the databases before anything changes.
+    void ConferePlano(Sistema sistema, const Lado& lado);
+    // The rows to merge, the survivor first, as the plan (or the rule) decides; recorded.
+    std::vector<Linha> Escolhe(Sistema sistema, const Lado& lado, size_t indice, const std::string& documento,
+                               std::vector<Linha> linhas);
     static Linha LinhaAtual(Sistema sistema, const Lado& lado, const Consulta& registros);
     std::vector<Linha> LeGrupo(Sistema sistema, const Lado& lado, const std::string& documento);
     // The rows of the groups from `primeiro` on, by document, read with the record query of
@@ -291,6 +311,14 @@ private:
     int lotesRefeitos_ = 0;
     bool interrompido_ = false;                    // a stop was asked for after a merged duplicate
     std::map<std::string, Comando> preparados_[2]; // the run's prepared blocks: client, financial
+    Escolhas escolhas_;
+    NaoUnificar naoUnificar_;
+    struct Especial {
+        GrupoPlano grupo;
+        bool doPlano = false; // else only spellings joined
+    };
+    std::map<size_t, Especial> especiais_; // by the group's place in the run
+    std::vector<GrupoPlano> decididos_;
     Referencias referencias_;
     std::vector<Passo> plano_; // the run's steps: its repointed references', then the plan's
     std::vector<int32_t> excluidos_[2];

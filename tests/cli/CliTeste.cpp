@@ -3,6 +3,7 @@
 #include "tests/apoio/BancoTeste.h"
 #include "tests/cli/Esperado.h"
 #include "tests/cli/Processo.h"
+#include "tools/Bancos.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,9 @@ public:
             // The journals, whatever SQLite made of them.
             if (fs::is_directory(pasta / "Vardelo")) {
                 for (const auto& arquivo : fs::directory_iterator(pasta / "Vardelo")) {
-                    EXPECT_EQ(LeTexto(arquivo.path()).find(senha), std::string::npos) << arquivo.path();
+                    if (arquivo.is_regular_file()) {
+                        EXPECT_EQ(LeTexto(arquivo.path()).find(senha), std::string::npos) << arquivo.path();
+                    }
                 }
             }
         }
@@ -829,6 +832,11 @@ TEST(Cli, OpcoesInvalidas) {
          "--desfazer não se combina com --copia-seguranca"},
         {{"--desfazer", "d.sqlite", "--copia-seguranca", "c"},
          "--desfazer não se combina com --copia-seguranca"},
+        {{"--plano-saida", "p.csv"}, "a opção --plano-saida só vale com --simular"},
+        {{"--plano", "p.csv", "--unificar-grafias"}, "--plano não se combina com --unificar-grafias"},
+        {{"--plano="}, "a opção --plano pede um arquivo"},
+        {{"--desfazer", "d.sqlite", "--plano", "p.csv"}, "--desfazer não se combina com --plano"},
+        {{"--unificar-grafia"}, "você quis dizer --unificar-grafias?"},
     };
     for (const auto& caso : casos) {
         const Resultado r = ExecutaProcesso(VARDELO_CLI, caso.argumentos, {});
@@ -844,14 +852,16 @@ TEST(Cli, OpcoesInvalidas) {
     const Resultado ajuda = ExecutaProcesso(VARDELO_CLI, {"--help"}, {});
     EXPECT_EQ(ajuda.codigo, 0);
     EXPECT_EQ(ajuda.saida.rfind("Uso: vardelo-cli", 0), 0u);
-    for (const char* texto : {"fica\no registro de MAIOR CÓDIGO", "faça uma cópia de\nsegurança das bases",
-                              "rode a simulação (--simular)", "permite desfazê-la (--desfazer)",
-                              "--usuario USUARIO", "--senha-arquivo ARQ"})
+    for (const char* texto :
+         {"fica\no registro de MAIOR CÓDIGO", "faça uma cópia de\nsegurança das bases",
+          "rode a simulação (--simular)", "permite desfazê-la (--desfazer)", "--usuario USUARIO",
+          "--senha-arquivo ARQ", "--simular --plano-saida plano.csv", "mude a coluna papel",
+          "--plano plano.csv\n", "Vardelo/NaoUnificar.txt", "--unificar-grafias"})
         EXPECT_NE(ajuda.saida.find(texto), std::string::npos) << texto;
     int exemplos = 0;
     for (const std::string& linha : Linhas(ajuda.saida.substr(ajuda.saida.find("Exemplos:"))))
         exemplos += linha.rfind("       vardelo-cli ", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(exemplos, 4) << ajuda.saida;
+    EXPECT_EQ(exemplos, 8) << ajuda.saida;
 }
 
 // A pseudo-terminal: vardelo-cli reads the slave side as its standard input; the master side
@@ -1293,4 +1303,288 @@ TEST(Cli, DesfazerPeloServidor) {
     EXPECT_EQ(desfeito.codigo, 0) << desfeito.saida << desfeito.erros;
     EXPECT_EQ(inst.Fotografa(), antes);
     EXPECT_EQ(inst.zirel->Linhas(observacoes), blobsAntes);
+}
+
+namespace {
+
+// Every row of every table the runs touch, each column's exact bytes (blobs included).
+std::map<std::string, std::vector<std::string>> Despejo(Instalacao& inst) {
+    std::map<std::string, std::vector<std::string>> despejo;
+    inst.zirel->Desconecta();
+    inst.financeiro->Desconecta();
+    for (const Tabela& t : kTabelas) {
+        BancoTeste& banco = t.financeiro ? *inst.financeiro : *inst.zirel;
+        Conexao conexao(ConfiguracaoConexao{"DB_Despejo", "", banco.Nome(),
+                                            static_cast<unsigned short>(t.financeiro ? 3 : 1)},
+                        inst.acesso);
+        despejo[t.nome] = ferramentas::LinhasDaTabela(conexao, t.nome);
+        conexao.Rollback();
+    }
+    return despejo;
+}
+
+// The line of the plan (the head is line 1) that lists `codigo`, and its fields.
+int LinhaDoCodigo(const std::string& plano, int codigo) {
+    const auto linhas = Linhas(plano);
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        std::vector<std::string> c;
+        std::istringstream s(linhas[i]);
+        for (std::string x; std::getline(s, x, ';');)
+            c.push_back(x);
+        if (c.size() > 3 && c[3] == std::to_string(codigo))
+            return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+// The plan with the role of `codigo` changed.
+std::string ComPapel(std::string plano, int codigo, const std::string& papel) {
+    const int n = LinhaDoCodigo(plano, codigo);
+    EXPECT_GT(n, 0) << codigo;
+    size_t inicio = 0;
+    for (int i = 1; i < n; ++i)
+        inicio = plano.find('\n', inicio) + 1;
+    const size_t fim = plano.find('\n', inicio);
+    std::string linha = plano.substr(inicio, fim - inicio);
+    std::vector<std::string> c;
+    std::istringstream s(linha);
+    for (std::string x; std::getline(s, x, ';');)
+        c.push_back(x);
+    c.resize(8);
+    c[5] = papel;
+    std::string nova;
+    for (size_t i = 0; i < c.size(); ++i)
+        nova += (i ? ";" : "") + c[i];
+    if (!linha.empty() && linha.back() == '\r' && (nova.empty() || nova.back() != '\r'))
+        nova += '\r';
+    return plano.replace(inicio, fim - inicio, nova);
+}
+
+void Escreve(const fs::path& arquivo, const std::string& texto) {
+    std::ofstream(arquivo, std::ios::binary) << texto;
+}
+
+} // namespace
+
+// Documents listed in Vardelo/NaoUnificar.txt are never grouped (whatever their spelling there);
+// the preview lists them, and the merge leaves their rows alone.
+TEST(Cli, NaoUnificarDeixaOsGruposEmPaz) {
+    Instalacao inst;
+    fs::create_directories(inst.pasta / "Vardelo");
+    Escreve(inst.pasta / "Vardelo" / "NaoUnificar.txt",
+            "# A família toda usa o CPF do pai\n51730826407   # Maria Aparecida\n\n  58213947000160\r\n");
+    const Resultado previa = inst.Roda({"--simular"});
+    ASSERT_EQ(previa.codigo, 0) << previa.erros;
+    EXPECT_NE(previa.saida.find("\nDeixados de fora (Vardelo/NaoUnificar.txt):\n"
+                                "  \"51730826407\" (clientes 6, 19, 41)\n"
+                                "  \"58.213.947/0001-60\" (clientes 10, 22)\n"),
+              std::string::npos)
+        << previa.saida;
+    EXPECT_NE(previa.saida.find("Totais: 4 grupos, 5 duplicatas"), std::string::npos) << previa.saida;
+    EXPECT_EQ(previa.saida.find("Documento 51730826407"), std::string::npos) << previa.saida;
+
+    // A list that cannot be read stops the run before anything changes (a folder in its place).
+    {
+        const fs::path lista = inst.pasta / "Vardelo" / "NaoUnificar.txt";
+        fs::rename(lista, inst.pasta / "lista.txt");
+        fs::create_directories(lista);
+        const auto antes = Despejo(inst);
+        const Resultado r = inst.Roda({});
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(
+            r.erros.find("Não foi possível ler a lista de documentos que não se unificam " + lista.string()),
+            std::string::npos)
+            << r.erros;
+        EXPECT_EQ(Despejo(inst), antes);
+        fs::remove(lista);
+        fs::rename(inst.pasta / "lista.txt", lista);
+    }
+    const Resultado unificacao = inst.Roda({});
+    ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
+    EXPECT_NE(unificacao.saida.find("Gravado nas bases: 5 duplicatas unificada(s) por inteiro, em 4 grupos."),
+              std::string::npos)
+        << unificacao.saida;
+    EXPECT_EQ(inst.zirel->Linhas("SELECT CLI_CODIGO FROM TB_Clientes WHERE CLI_CODIGO IN (3, 6, 10, 17, 19, "
+                                 "22, 33, 41) ORDER BY CLI_CODIGO"),
+              (std::vector<std::vector<std::string>>{{"6"}, {"10"}, {"19"}, {"22"}, {"33"}, {"41"}}));
+}
+
+// --unificar-grafias joins the demo's "12345678000195" and "12.345.678/0001-95": the highest code
+// of the four rows survives, every row keeps its own spelling until merged, and the preview and
+// the plan say the group was joined.
+TEST(Cli, UnificarGrafiasJuntaAsDuasFormas) {
+    Instalacao inst;
+    const fs::path plano = inst.pasta / "plano.csv";
+    const Resultado previa = inst.Roda(
+        {"--sistema", "quenlo", "--simular", "--unificar-grafias", "--plano-saida", plano.string()});
+    ASSERT_EQ(previa.codigo, 0) << previa.erros;
+    EXPECT_NE(previa.saida.find("Grafias unidas (--unificar-grafias: um só número, cada linha com a sua "
+                                "grafia):\n  12345678000195 escrito de formas diferentes: \"12345678000195\" "
+                                "(clientes 3, 17, 33); \"12.345.678/0001-95\" (cliente 25)\n"),
+              std::string::npos)
+        << previa.saida;
+    EXPECT_NE(previa.saida.find("Totais: 6 grupos, 9 duplicatas"), std::string::npos) << previa.saida;
+    const std::string texto = LeTexto(plano);
+    for (const char* linha :
+         {"quenlo;2;12345678000195;33;Padaria Pão de Mel;sobrevivente;;unidas\r\n",
+          "quenlo;2;12.345.678/0001-95;25;Padaria Pão de Mel - Filial;duplicata;;unidas\r\n",
+          "quenlo;2;12345678000195;17;Padaria Pão de Mel;duplicata;;unidas\r\n",
+          "quenlo;2;12345678000195;3;Padaria Pão de Mel;duplicata;;unidas\r\n",
+          "quenlo;1;08346271913;36;José Conceição da Silva;sobrevivente;;\r\n"})
+        EXPECT_NE(texto.find(linha), std::string::npos) << linha << texto;
+
+    // Without the option the spellings stay apart, and the preview says how to join them.
+    const Resultado semOpcao = inst.Roda({"--sistema", "quenlo", "--simular"});
+    EXPECT_NE(semOpcao.saida.find("Não unificados (corrija à mão, ou use --unificar-grafias):"),
+              std::string::npos)
+        << semOpcao.saida;
+    EXPECT_NE(semOpcao.saida.find("Totais: 6 grupos, 8 duplicatas"), std::string::npos) << semOpcao.saida;
+
+    const Resultado unificacao = inst.Roda({"--sistema", "quenlo", "--unificar-grafias"});
+    ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros;
+    EXPECT_EQ(
+        inst.zirel->Linhas("SELECT CLI_CODIGO, CLI_CGCCPF FROM TB_Clientes WHERE CLI_CODIGO IN (3, 17, 25, "
+                           "33) ORDER BY CLI_CODIGO"),
+        (std::vector<std::vector<std::string>>{{"33", "12345678000195"}}));
+    EXPECT_EQ(inst.zirel->Inteiro("SELECT COUNT(*) FROM TB_Contrato WHERE CLI_CODIGO IN (3, 17, 25)"), 0);
+}
+
+// The technician's plan: another survivor in one group, a whole group and one row left out. The
+// merge does exactly that, and the undo gives back every column of every table.
+TEST(Cli, PlanoRevisadoUnificaOQueDiz) {
+    // Both engines: the batched one and one statement at a time.
+    for (const std::vector<std::string>& motor : {std::vector<std::string>{}, {"--protocolo-por-comando"}}) {
+        SCOPED_TRACE(motor.empty() ? "lote" : "por comando");
+        Instalacao inst;
+        const auto antes = Despejo(inst);
+        const fs::path plano = inst.pasta / "plano.csv", editado = inst.pasta / "editado.csv";
+        const Resultado previa = inst.Roda({"--simular", "--plano-saida", plano.string()});
+        ASSERT_EQ(previa.codigo, 0) << previa.erros;
+        EXPECT_NE(previa.saida.find("Plano gravado em " + plano.string() + " (6 grupos)"), std::string::npos)
+            << previa.saida;
+        std::string texto = LeTexto(plano);
+        EXPECT_EQ(
+            texto.rfind("\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias\r\n", 0),
+            0u)
+            << texto;
+        EXPECT_NE(texto.find(";12345678000195;33;Padaria Pão de Mel;sobrevivente;5;\r\n"), std::string::npos)
+            << texto;
+        EXPECT_NE(texto.find(";12345678000195;17;Padaria Pão de Mel;duplicata;5;\r\n"), std::string::npos)
+            << texto;
+        EXPECT_EQ(Despejo(inst), antes);
+
+        // 17 survives instead of 33; G3 (8, 36) stays as it is; in G2 client 6 stays out.
+        texto = ComPapel(ComPapel(texto, 33, "duplicata"), 17, "sobrevivente");
+        texto = ComPapel(ComPapel(texto, 36, "fora"), 8, "fora");
+        texto = ComPapel(texto, 6, "fora");
+        Escreve(editado, texto);
+        std::vector<std::string> argumentos{"--plano", editado.string()};
+        argumentos.insert(argumentos.end(), motor.begin(), motor.end());
+        const Resultado unificacao = inst.Roda(argumentos);
+        ASSERT_EQ(unificacao.codigo, 0) << unificacao.erros << unificacao.saida;
+        EXPECT_NE(
+            unificacao.saida.find("Gravado nas bases: 6 duplicatas unificada(s) por inteiro, em 5 grupos."),
+            std::string::npos)
+            << unificacao.saida;
+        EXPECT_EQ(
+            inst.zirel->Linhas("SELECT CLI_CODIGO FROM TB_Clientes WHERE CLI_CODIGO IN (3, 6, 8, 17, 19, 33, "
+                               "36, 41) ORDER BY CLI_CODIGO"),
+            (std::vector<std::vector<std::string>>{{"6"}, {"8"}, {"17"}, {"36"}, {"41"}}));
+        EXPECT_EQ(
+            inst.zirel->Linhas("SELECT CTR_CODIGO, CLI_CODIGO FROM TB_Contrato WHERE CTR_CODIGO IN (1, 2, 3, "
+                               "4, 5, 6, 12, 13) ORDER BY CTR_CODIGO"),
+            (std::vector<std::vector<std::string>>{{"1", "17"},
+                                                   {"2", "17"},
+                                                   {"3", "17"},
+                                                   {"4", "17"},
+                                                   {"5", "8"},
+                                                   {"6", "36"},
+                                                   {"12", "6"},
+                                                   {"13", "41"}}));
+
+        const std::string marca = "Diário da unificação: ";
+        const size_t onde = unificacao.erros.find(marca);
+        ASSERT_NE(onde, std::string::npos) << unificacao.erros;
+        const std::string diario = unificacao.erros.substr(
+            onde + marca.size(), unificacao.erros.find('\n', onde) - onde - marca.size());
+        const Resultado desfeito = inst.Roda({"--desfazer", diario});
+        EXPECT_EQ(desfeito.codigo, 0) << desfeito.erros << desfeito.saida;
+        EXPECT_EQ(Despejo(inst), antes);
+    }
+}
+
+// A plan the databases no longer agree with changes nothing and lists each difference with its
+// line: a new row in a group, a row deleted, a document edited.
+TEST(Cli, PlanoVelhoNaoMudaNada) {
+    struct Caso {
+        const char* nome;
+        std::string sql;
+        std::function<std::string(const std::string& plano)> diferenca;
+    } casos[] = {
+        {"novo membro",
+         "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF) VALUES (50, 'Maria Nova', "
+         "'51730826407')",
+         [](const std::string&) {
+             return std::string(
+                 "documento \"51730826407\": o código 50 (\"Maria Nova\") está no grupo e não no "
+                 "plano");
+         }},
+        {"linha excluída", "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 6",
+         [](const std::string& p) {
+             return "linha " + std::to_string(LinhaDoCodigo(p, 6)) + ": o código 6 não existe em TB_Clientes";
+         }},
+        {"documento editado", "UPDATE TB_Clientes SET CLI_CGCCPF = '11144477735' WHERE CLI_CODIGO = 19",
+         [](const std::string& p) {
+             return "linha " + std::to_string(LinhaDoCodigo(p, 19)) +
+                    ": o código 19 tem o documento \"11144477735\", não o do grupo \"51730826407\"";
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Instalacao inst;
+        const fs::path plano = inst.pasta / "plano.csv";
+        ASSERT_EQ(inst.Roda({"--simular", "--plano-saida", plano.string()}).codigo, 0);
+        inst.zirel->Executa(caso.sql);
+        const auto antes = Despejo(inst);
+        const Resultado r = inst.Roda({"--plano", plano.string()});
+        EXPECT_EQ(r.codigo, 1) << r.erros;
+        EXPECT_NE(r.erros.find("o plano " + plano.string() + " não confere com as bases de dados"),
+                  std::string::npos)
+            << r.erros;
+        EXPECT_NE(r.erros.find("\n  " + caso.diferenca(LeTexto(plano)) + "\n"), std::string::npos) << r.erros;
+        EXPECT_NE(r.saida.find("Nada foi gravado"), std::string::npos) << r.saida;
+        EXPECT_FALSE(fs::exists(inst.pasta / "Vardelo")) << "no journal for a plan that was not run";
+        EXPECT_EQ(Despejo(inst), antes);
+    }
+}
+
+// A plan with bad roles or fields is refused before anything connects, each fault with its line.
+TEST(Cli, PlanoMalFeitoDizAsLinhas) {
+    Instalacao inst;
+    const auto antes = Despejo(inst);
+    const fs::path plano = inst.pasta / "plano.csv";
+    Escreve(plano, "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias\r\n"
+                   "integrado;1;12345678000195;33;Padaria;sobrevivente;5;\r\n"
+                   "integrado;1;12345678000195;17;Padaria;sobrevivente;5;\r\n"
+                   "integrado;1;12345678000195;3;Padaria;duplicata;;\r\n"
+                   "integrado;2;51730826407;41;Maria;duplicata;22;\r\n"
+                   "integrado;2;51730826407;19;Maria;duplicata;22;\r\n"
+                   "integrado;3;21938476000148;abc;Floripa;duplicata;31;\r\n"
+                   "integrado;3;21938476000148;14;Floripa;sobrevivente;7;\r\n"
+                   "integrado;3;08346271913;36;José;duplicata;40;\r\n"
+                   "integrado;4;123.456.789-09;30;Antônio;chefe;;\r\n"
+                   "integrado;4;123.456.789-09;17;Antônio;duplicata;;\r\n");
+    const Resultado r = inst.Roda({"--plano", plano.string()});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros,
+              "vardelo-cli: o plano " + plano.string() +
+                  " tem erros; nada foi alterado:\n"
+                  "  linha 7: código \"abc\" desconhecido (não é um número)\n"
+                  "  linha 9: o código 36 tem o documento \"08346271913\", de outro grupo que não o 3\n"
+                  "  linha 10: papel \"chefe\" desconhecido (use sobrevivente, duplicata ou fora)\n"
+                  "  linha 11: o código 17 já está na linha 3\n"
+                  "  linhas 2 e 3: mais de um sobrevivente no mesmo grupo\n"
+                  "  linhas 5 e 6: duplicatas sem sobrevivente no grupo\n");
+    EXPECT_EQ(r.saida, "");
+    EXPECT_EQ(Despejo(inst), antes);
 }

@@ -209,6 +209,8 @@ private slots:
     void guarda();
     void execucao_data();
     void execucao();
+    void naoUnificar_data();
+    void naoUnificar();
     void comandoRecusadoMostraCaixaDeErro();
     void duplicataApontadaFicaEUmaCaixaDizPorque();
     void fecharDuranteExecucaoTerminaAntes();
@@ -409,6 +411,45 @@ void TesteJanela::execucao() {
         QCOMPARE(inst.Codigos(inst.financeiro, "SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"), pessoas);
         QCOMPARE(inst.Codigos(inst.financeiro, "SELECT PES_CODIGO FROM TB_Contratos"), contratos);
         QCOMPARE(inst.Codigos(inst.financeiro, "SELECT PES_CODIGO FROM TB_ContasReceber"), receber);
+    }
+}
+
+void TesteJanela::naoUnificar_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("pessoas");
+    QTest::addColumn<int>("grupos");
+    QTest::newRow("Zirel Financeiro") << 1 << "100,120,140,200" << 1;
+    QTest::newRow("Ambos (Integrados)") << 2 << "100,120,130,140,200" << 0;
+}
+
+// The documents of Vardelo/NaoUnificar.txt are never grouped by the window either, however the
+// list spells them; the other groups are merged as always.
+void TesteJanela::naoUnificar() {
+    QFETCH(int, item);
+    QFETCH(QString, pessoas);
+    QFETCH(int, grupos);
+
+    Instalacao inst;
+    inst.Semeia();
+    std::filesystem::create_directories(inst.pasta / "Vardelo");
+    std::ofstream(inst.pasta / "Vardelo" / "NaoUnificar.txt") << "# matriz e filial\n11222333000144\n";
+    Gravador gravador;
+    {
+        TFrmUnifica janela(inst.Executavel(), inst.Suite());
+        janela.DefineItemIndex(item);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+
+        Clica(janela);
+
+        QCOMPARE(gravador.caixas.size(), size_t{0});
+        QCOMPARE(janela.LStatus->text(),
+                 QString("Processo finalizado com sucesso! - Foram unificados %1 registros").arg(grupos));
+        QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
+                 QString("10,12,20"));
+        QCOMPARE(inst.Codigos(inst.zirel, "SELECT CLI_CODIGO FROM TB_Contrato"), QString("10"));
+        QCOMPARE(inst.Codigos(inst.financeiro, "SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"), pessoas);
+        QCOMPARE(inst.Codigos(inst.financeiro, "SELECT PES_CODIGO FROM TB_Contratos"), QString("100"));
     }
 }
 

@@ -1,0 +1,240 @@
+#include "cli/PlanoArquivo.h"
+
+#include "db/Erros.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+namespace vardelo::cli {
+
+namespace {
+
+constexpr size_t kCampos = 8;
+
+std::string Campo(std::string texto) {
+    // A spreadsheet would run a name that starts like a formula.
+    if (!texto.empty() && std::string_view("=+-@").find(texto.front()) != std::string_view::npos)
+        texto.insert(0, "'");
+    if (texto.find_first_of(";\"\r\n") == std::string::npos)
+        return texto;
+    std::string saida = "\"";
+    for (char c : texto) {
+        if (c == '"')
+            saida += '"';
+        saida += c;
+    }
+    return saida + "\"";
+}
+
+std::string Utf8(const std::filesystem::path& caminho) {
+    const std::u8string u = caminho.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+// The fields of one line; false when a quote is left open.
+bool Campos(std::string_view linha, std::vector<std::string>& campos) {
+    campos.assign(1, "");
+    bool aspas = false;
+    for (size_t i = 0; i < linha.size(); ++i) {
+        const char c = linha[i];
+        if (aspas) {
+            if (c == '"' && i + 1 < linha.size() && linha[i + 1] == '"') {
+                campos.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                aspas = false;
+            } else {
+                campos.back() += c;
+            }
+        } else if (c == '"') {
+            aspas = true;
+        } else if (c == ';') {
+            campos.emplace_back();
+        } else {
+            campos.back() += c;
+        }
+    }
+    return !aspas;
+}
+
+std::optional<int32_t> Numero(const std::string& texto) {
+    int32_t valor = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size())
+        return std::nullopt;
+    return valor;
+}
+
+std::optional<Sistema> SistemaPorNome(const std::string& nome) {
+    for (Sistema s : {Sistema::Quenlo, Sistema::Financeiro, Sistema::Integrado})
+        if (nome == NomeSistema(s))
+            return s;
+    return std::nullopt;
+}
+
+std::string Linhas(const std::vector<int>& linhas) {
+    std::string texto = linhas.size() == 1 ? "linha " : "linhas ";
+    for (size_t i = 0; i < linhas.size(); ++i)
+        texto += (i == 0 ? "" : i + 1 == linhas.size() ? " e " : ", ") + std::to_string(linhas[i]);
+    return texto;
+}
+
+} // namespace
+
+std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos) {
+    std::string texto = "\xEF\xBB\xBF";
+    texto += kCabecalhoPlano;
+    texto += "\r\n";
+    for (size_t g = 0; g < grupos.size(); ++g)
+        for (const MembroPlano& m : grupos[g].membros) {
+            const std::vector<std::string> campos{NomeSistema(sistema),
+                                                  std::to_string(g + 1),
+                                                  m.documento,
+                                                  std::to_string(m.codigo),
+                                                  m.nome,
+                                                  NomePapel(m.papel),
+                                                  sistema == Sistema::Integrado ? std::to_string(m.financeiro)
+                                                                                : "",
+                                                  grupos[g].grafiasUnidas ? "unidas" : ""};
+            for (size_t i = 0; i < campos.size(); ++i)
+                texto += (i ? ";" : "") + Campo(campos[i]);
+            texto += "\r\n";
+        }
+    return texto;
+}
+
+void EscrevePlano(const std::filesystem::path& arquivo, Sistema sistema,
+                  const std::vector<GrupoPlano>& grupos) {
+#ifdef _WIN32
+    std::FILE* saida = _wfopen(arquivo.c_str(), L"wbx");
+#else
+    std::FILE* saida = std::fopen(arquivo.c_str(), "wbx");
+#endif
+    if (!saida)
+        throw ErroCliente("Não foi possível criar o plano " + Utf8(arquivo) + ": " +
+                          (errno == EEXIST ? "o arquivo já existe (escolha outro nome)"
+                                           : std::error_code(errno, std::generic_category()).message()));
+    const std::string texto = TextoPlano(sistema, grupos);
+    const bool gravou = std::fwrite(texto.data(), 1, texto.size(), saida) == texto.size();
+    if (std::fclose(saida) != 0 || !gravou)
+        throw ErroCliente("Não foi possível gravar o plano " + Utf8(arquivo));
+}
+
+PlanoLido LePlanoTexto(std::string_view texto) {
+    if (texto.substr(0, 3) == "\xEF\xBB\xBF")
+        texto.remove_prefix(3);
+    PlanoLido plano;
+    std::vector<std::string> erros;
+    std::optional<Sistema> sistema;
+    std::map<int32_t, size_t> grupoPorNumero;     // the file's group number -> index in plano.grupos
+    std::map<int32_t, int> linhaDoCodigo;         // where each code was first listed
+    std::map<size_t, std::string> digitosDoGrupo; // every row of a group holds one number
+    int numero = 0;
+    bool cabecalho = false;
+    while (!texto.empty()) {
+        const size_t fim = texto.find('\n');
+        std::string_view linha = texto.substr(0, fim);
+        texto.remove_prefix(fim == std::string_view::npos ? texto.size() : fim + 1);
+        ++numero;
+        if (!linha.empty() && linha.back() == '\r')
+            linha.remove_suffix(1);
+        if (linha.find_first_not_of(" \t;") == std::string_view::npos)
+            continue;
+        const std::string onde = "linha " + std::to_string(numero) + ": ";
+        if (!cabecalho) {
+            cabecalho = true;
+            if (linha != kCabecalhoPlano)
+                erros.push_back(onde + "o cabeçalho deve ser \"" + kCabecalhoPlano + "\"");
+            continue;
+        }
+        std::vector<std::string> c;
+        if (!Campos(linha, c)) {
+            erros.push_back(onde + "aspas sem fechar");
+            continue;
+        }
+        if (c.size() != kCampos) {
+            erros.push_back(onde + std::to_string(c.size()) + " campos; cada linha do plano tem " +
+                            std::to_string(kCampos));
+            continue;
+        }
+        const std::optional<Sistema> s = SistemaPorNome(c[0]);
+        const std::optional<int32_t> grupo = Numero(c[1]);
+        const std::optional<int32_t> codigo = Numero(c[3]);
+        const std::optional<Papel> papel = PapelPorNome(c[5]);
+        const std::optional<int32_t> financeiro = c[6].empty() ? std::optional<int32_t>(0) : Numero(c[6]);
+        const size_t antes = erros.size();
+        if (!s)
+            erros.push_back(onde + "sistema \"" + c[0] + "\" desconhecido (quenlo, financeiro ou integrado)");
+        else if (sistema && *s != *sistema)
+            erros.push_back(onde + "sistema \"" + c[0] + "\", mas o plano é do sistema " +
+                            NomeSistema(*sistema));
+        if (!grupo || *grupo <= 0)
+            erros.push_back(onde + "grupo \"" + c[1] + "\" não é um número de grupo");
+        if (!codigo)
+            erros.push_back(onde + "código \"" + c[3] + "\" desconhecido (não é um número)");
+        if (!papel)
+            erros.push_back(onde + "papel \"" + c[5] +
+                            "\" desconhecido (use sobrevivente, duplicata ou fora)");
+        if (!financeiro)
+            erros.push_back(onde + "financeiro \"" + c[6] + "\" não é um código");
+        if (codigo) {
+            const auto [it, novo] = linhaDoCodigo.emplace(*codigo, numero);
+            if (!novo)
+                erros.push_back(onde + "o código " + c[3] + " já está na linha " +
+                                std::to_string(it->second));
+        }
+        if (erros.size() != antes)
+            continue;
+        sistema = sistema ? sistema : s;
+        const auto [g, novoGrupo] = grupoPorNumero.emplace(*grupo, plano.grupos.size());
+        if (novoGrupo) {
+            plano.grupos.emplace_back();
+            digitosDoGrupo[g->second] = SoDigitos(c[2]);
+        } else if (SoDigitos(c[2]) != digitosDoGrupo[g->second]) {
+            erros.push_back(onde + "o código " + c[3] + " tem o documento \"" + c[2] +
+                            "\", de outro grupo que não o " + c[1]);
+            continue;
+        }
+        plano.grupos[g->second].membros.push_back({numero, c[2], *codigo, *financeiro, c[4], *papel});
+    }
+    if (!cabecalho)
+        erros.push_back("linha 1: o plano está vazio");
+    for (GrupoPlano& g : plano.grupos) {
+        std::vector<int> sobreviventes, duplicatas;
+        for (const MembroPlano& m : g.membros) {
+            if (m.papel == Papel::Sobrevivente)
+                sobreviventes.push_back(m.linha);
+            else if (m.papel == Papel::Duplicata)
+                duplicatas.push_back(m.linha);
+        }
+        if (sobreviventes.size() > 1)
+            erros.push_back(Linhas(sobreviventes) + ": mais de um sobrevivente no mesmo grupo");
+        else if (sobreviventes.empty() && !duplicatas.empty())
+            erros.push_back(Linhas(duplicatas) + ": duplicatas sem sobrevivente no grupo");
+        const std::vector<std::string> grafias = GrafiasDoGrupo(g);
+        g.grafiasUnidas = grafias.size() > 1;
+        g.documento = g.grafiasUnidas ? SoDigitos(grafias.front()) : grafias.front();
+    }
+    if (!erros.empty())
+        throw ErroPlanoArquivo{std::move(erros)};
+    plano.sistema = sistema.value_or(Sistema::Integrado);
+    return plano;
+}
+
+PlanoLido LePlano(const std::filesystem::path& arquivo) {
+    std::ifstream entrada(arquivo, std::ios::binary);
+    std::ostringstream texto;
+    if (entrada)
+        texto << entrada.rdbuf();
+    if (!entrada)
+        throw ErroCliente("Não foi possível ler o plano " + Utf8(arquivo));
+    return LePlanoTexto(texto.str());
+}
+
+} // namespace vardelo::cli
