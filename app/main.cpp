@@ -2,6 +2,7 @@
 #include "app/Aplicacao.h"
 #include "app/U_Vardelo.h"
 #include "db/BibliotecaCliente.h"
+#include "db/Processo.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,6 +54,8 @@ int main(int argc, char* argv[]) {
         std::puts("vardelo " VARDELO_VERSAO);
         return 0;
     }
+    // The password typed in the login box stays in this process's memory.
+    vardelo::ProibeDespejoDeMemoria();
     // QApplication also sets the C locale from the environment, so the client library gets
     // file names in the system's encoding.
     QApplication aplicacao(argc, argv);

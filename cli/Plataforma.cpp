@@ -1,5 +1,6 @@
 #include "cli/Plataforma.h"
 #include "db/Conexao.h"
+#include "db/Processo.h"
 
 #include <atomic>
 #include <csignal>
@@ -117,11 +118,7 @@ void AoSinalFatal(int sinal) {
 
 void ProtegeProcesso() {
 #if !defined(_WIN32)
-    const rlimit semDespejo{0, 0};
-    setrlimit(RLIMIT_CORE, &semDespejo);
-#ifdef __linux__
-    prctl(PR_SET_DUMPABLE, 0);
-#endif
+    ProibeDespejoDeMemoria();
     const char* arquivo = std::getenv("VARDELO_RASTRO");
     if (!arquivo || !*arquivo || std::strlen(arquivo) >= sizeof rastro)
         return;
