@@ -102,6 +102,7 @@ ENCAMINHA(ISC_STATUS, isc_service_query,
           (s, svc, r, n, envio, m, pedido, k, saida))
 ENCAMINHA(ISC_LONG, isc_sqlcode, (const ISC_STATUS* s), (s))
 ENCAMINHA(ISC_LONG, fb_interpret, (ISC_SCHAR * texto, unsigned int n, const ISC_STATUS** s), (texto, n, s))
+ENCAMINHA(int, fb_shutdown, (unsigned int espera, const int motivo), (espera, motivo))
 ENCAMINHA(ISC_LONG, isc_vax_integer, (const ISC_SCHAR* p, short n), (p, n))
 ENCAMINHA(ISC_INT64, isc_portable_integer, (const ISC_UCHAR* p, short n), (p, n))
 
