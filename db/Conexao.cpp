@@ -83,7 +83,7 @@ void Conexao::Anexa() {
     if (antesDeAnexar_)
         antesDeAnexar_(*this);
     if (dpb_.empty())
-        dpb_ = MontaDpb(credenciais_);
+        dpb_ = MontaDpb(credenciais_, cfg_.semColetaDeLixo);
 #ifdef _WIN32
     const std::string nome = ParaAnsi(cfg_.nomeBanco);
 #else
