@@ -119,13 +119,6 @@ Soltas ContaNosExcluidos(Conexao& zirel, Conexao& financeiro, const std::vector<
     return soltas;
 }
 
-ConexaoSemColeta::ConexaoSemColeta(const Conexao& origem, const Credenciais& credenciais)
-    : conexao({origem.Nome(), origem.Sistema(), origem.NomeBanco(), origem.Dialeto(), true}, credenciais) {
-    conexao.DefineAcaoPadrao(AcaoPadrao::Rollback);
-    if (origem.Aberta())
-        conexao.Abre();
-}
-
 bool EscreveNosExcluidos(std::ostream& saida, const Soltas& soltas) {
     saida << "Referências soltas aos códigos excluídos: " << soltas.Total() << " (verificação rápida)\n";
     for (const auto& [coluna, n] : soltas.porTabela)

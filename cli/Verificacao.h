@@ -31,14 +31,6 @@ bool EscreveSoltas(std::ostream& saida, const Soltas& antes, const Soltas& depoi
 Soltas ContaNosExcluidos(Conexao& zirel, Conexao& financeiro, const std::vector<int32_t>& clientes,
                          const std::vector<int32_t>& pessoas, const std::vector<ColunaReferencia>& fora);
 
-// A second attachment to the database of an open connection (closed when that one is), opened
-// with isc_dpb_no_garbage_collect, that only reads: it sees what is committed and leaves the
-// record versions it passes to the next reader. Its transaction is rolled back.
-struct ConexaoSemColeta {
-    ConexaoSemColeta(const Conexao& origem, const Credenciais& credenciais);
-    Conexao conexao;
-};
-
 // One line with the total, then one per column that has any; true when any.
 bool EscreveNosExcluidos(std::ostream& saida, const Soltas& soltas);
 

@@ -379,21 +379,9 @@ private:
             std::vector<ColunaReferencia> fora;
             for (const ReferenciaDaExecucao& r : unificador_.ReferenciasDaExecucao().Descobertas())
                 fora.push_back(r.coluna);
-            if (opcoes_.simular) {
-                // Nothing is committed: only the run's own transactions see what it would leave.
-                depois_ = ContaNosExcluidos(componentes_.DB_Zirel, componentes_.DB_Financeiro,
-                                            unificador_.CodigosExcluidos(false),
-                                            unificador_.CodigosExcluidos(true), fora);
-                return;
-            }
-            // The committed state, read on attachments of their own that collect no garbage: the
-            // index lookups land on the record versions the run just left, which the next reader
-            // collects as it would after --sem-verificacao.
-            ConexaoSemColeta zirel(componentes_.DB_Zirel, componentes_.credenciais);
-            ConexaoSemColeta financeiro(componentes_.DB_Financeiro, componentes_.credenciais);
-            depois_ =
-                ContaNosExcluidos(zirel.conexao, financeiro.conexao, unificador_.CodigosExcluidos(false),
-                                  unificador_.CodigosExcluidos(true), fora);
+            depois_ = ContaNosExcluidos(componentes_.DB_Zirel, componentes_.DB_Financeiro,
+                                        unificador_.CodigosExcluidos(false),
+                                        unificador_.CodigosExcluidos(true), fora);
         } catch (const std::exception& e) {
             verificado_ = false;
             Erro("Não foi possível verificar as referências: " + TextoDeErro(e.what()));

@@ -83,7 +83,7 @@ void Conexao::Anexa() {
     if (antesDeAnexar_)
         antesDeAnexar_(*this);
     if (dpb_.empty())
-        dpb_ = MontaDpb(credenciais_, cfg_.semColetaDeLixo);
+        dpb_ = MontaDpb(credenciais_);
 #ifdef _WIN32
     const std::string nome = ParaAnsi(cfg_.nomeBanco);
 #else

@@ -34,9 +34,6 @@ struct ConfiguracaoConexao {
     std::string sistema;    // the suite's system, e.g. "Zirel Quenlo"
     std::string nomeBanco;  // database name before the first connect step
     unsigned short dialeto; // configured SQL dialect
-    // Attach with isc_dpb_no_garbage_collect (see MontaDpb): for a reader that must not pay
-    // for the record versions a run just left behind.
-    bool semColetaDeLixo = false;
 };
 
 // A connection and its one transaction. Opens itself when a query or statement needs it;

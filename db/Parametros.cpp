@@ -31,14 +31,10 @@ Credenciais Credenciais::DoAmbiente() {
     return c;
 }
 
-std::vector<char> MontaDpb(const Credenciais& credenciais, bool semColetaDeLixo) {
+std::vector<char> MontaDpb(const Credenciais& credenciais) {
     std::vector<char> dpb{isc_dpb_version1};
     Anexa(dpb, isc_dpb_user_name, credenciais.usuario, "user name");
     Anexa(dpb, isc_dpb_password, credenciais.senha, "password");
-    if (semColetaDeLixo) {
-        dpb.push_back(isc_dpb_no_garbage_collect);
-        dpb.push_back(0);
-    }
     return dpb;
 }
 

@@ -16,10 +16,8 @@ struct Credenciais {
 };
 
 // Version 1, then the user name and the password, each with a one-byte length, in the
-// code page of the databases. Nothing else: no character set, no dialect, no role; with
-// `semColetaDeLixo`, isc_dpb_no_garbage_collect last (as gbak -g attaches): the attachment reads
-// past old record versions and leaves them to the next reader.
-std::vector<char> MontaDpb(const Credenciais& credenciais, bool semColetaDeLixo = false);
+// code page of the databases. Nothing else: no character set, no dialect, no role.
+std::vector<char> MontaDpb(const Credenciais& credenciais);
 
 // Version 3, read committed, record version, no wait.
 std::vector<char> MontaTpb();

@@ -18,11 +18,6 @@ TEST(Parametros, DpbComSenhaVaziaAindaLevaOItem) {
     EXPECT_EQ(MontaDpb(Credenciais{"u", ""}), esperado);
 }
 
-TEST(Parametros, DpbSemColetaDeLixoAcrescentaOItemVazioNoFim) {
-    const std::vector<char> esperado{1, 28, 1, 'u', 29, 1, 's', 16, 0};
-    EXPECT_EQ(MontaDpb(Credenciais{"u", "s"}, true), esperado);
-}
-
 TEST(Parametros, DpbRecusaValorQueNaoCabeEmUmByteDeTamanho) {
     EXPECT_THROW(MontaDpb(Credenciais{"SYSDBA", std::string(256, 'x')}), ErroCliente);
     EXPECT_NO_THROW(MontaDpb(Credenciais{"SYSDBA", std::string(255, 'x')}));
