@@ -9,8 +9,11 @@
 #   completa          --verificacao-completa: every dangling reference counted before and after
 #   antes             when VARDELO_BENCH_CLI_ANTES names another vardelo-cli (a build without
 #                     the discovery), its merge with --sem-verificacao
+#   padrao-antes      that other build's default (its own check)
+# VARDELO_BENCH_VARIANTES picks the variants (default: the first three, and antes when given).
 # Each variant runs VARDELO_BENCH_REPETICOES times (default 3), variants alternating; prints the
-# median wall time per mode and variant and its ratio to sem-verificacao.
+# median wall time and client CPU (user + system: embedded, the engine's too) per mode and
+# variant, and their ratios to sem-verificacao. Under load the CPU ratio is the steadier one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fontes=$PWD
@@ -56,15 +59,14 @@ mede() {
         programa=$antes
         opcoes+=(--sem-verificacao)
         ;;
+    padrao-antes) programa=$antes ;;
     esac
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$programa" "${opcoes[@]}" >"$tmp/saida.txt" 2>"$tmp/erros.txt" || {
+    /usr/bin/time -f '%e %U %S' -o "$tmp/tempo.txt" "$programa" "${opcoes[@]}" >"$tmp/saida.txt" \
+        2>"$tmp/erros.txt" || {
         cat "$tmp/saida.txt" "$tmp/erros.txt" >&2
         exit 1
     }
-    t1=$(date +%s.%N)
-    awk "BEGIN { printf \"%.2f\", $t1 - $t0 }"
+    awk '{ printf "%.2f %.2f", $1, $2 + $3 }' "$tmp/tempo.txt"
 }
 
 mediana() {
@@ -77,23 +79,27 @@ for s in "Zirel Quenlo" "Zirel Financeiro"; do
 done
 variantes=(sem-verificacao padrao completa)
 [[ -n $antes ]] && variantes+=(antes)
-declare -A tempos
+[[ -n ${VARDELO_BENCH_VARIANTES:-} ]] && read -ra variantes <<<"$VARDELO_BENCH_VARIANTES"
+declare -A tempos cpus
 for modo in embutido loopback; do
     for ((i = 0; i < repeticoes; i++)); do
         for variante in "${variantes[@]}"; do
-            t=$(mede "$modo" "$variante")
+            read -r t c <<<"$(mede "$modo" "$variante")"
             tempos[$modo,$variante]+="$t "
-            echo "$modo $variante run $((i + 1)): $t s" >&2
+            cpus[$modo,$variante]+="$c "
+            echo "$modo $variante run $((i + 1)): $t s wall, $c s CPU" >&2
         done
     done
 done
-echo "| mode | variant | wall, each run (s) | median (s) | / sem-verificacao |"
-echo "|---|---|---|---:|---:|"
+echo "| mode | variant | wall, each run (s) | median (s) | / sem-verificacao | client CPU, median (s) | / sem-verificacao |"
+echo "|---|---|---|---:|---:|---:|---:|"
 for modo in embutido loopback; do
     base=$(echo "${tempos[$modo,sem-verificacao]}" | mediana)
+    basecpu=$(echo "${cpus[$modo,sem-verificacao]}" | mediana)
     for variante in "${variantes[@]}"; do
         m=$(echo "${tempos[$modo,$variante]}" | mediana)
-        echo "| $modo | $variante | ${tempos[$modo,$variante]% } | $m | $(awk "BEGIN { printf \"%.3f\", $m / $base }") |"
+        c=$(echo "${cpus[$modo,$variante]}" | mediana)
+        echo "| $modo | $variante | ${tempos[$modo,$variante]% } | $m | $(awk "BEGIN { printf \"%.3f\", $m / $base }") | $c | $(awk "BEGIN { printf \"%.3f\", $c / $basecpu }") |"
     done
 done
 rm -rf "$tmp"
