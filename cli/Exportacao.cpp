@@ -1,5 +1,6 @@
 #include "cli/Exportacao.h"
 
+#include "cli/Csv.h"
 #include "cli/Relatorio.h"
 #include "merge/DiarioSqlite.h"
 #include "merge/Rotinas.h"
@@ -13,33 +14,6 @@
 #include <system_error>
 
 namespace vardelo::cli {
-
-namespace {
-
-// A field is quoted when it holds the separator, a quote or a line break. One that a
-// spreadsheet would read as a formula (starting with =, +, -, @, a tab or a carriage return)
-// gets a leading apostrophe, so that a customer's name is shown and never evaluated.
-std::string Campo(const std::string& original) {
-    const bool formula =
-        !original.empty() && std::string_view("=+-@\t\r").find(original.front()) != std::string_view::npos;
-    const std::string texto = formula ? "'" + original : original;
-    if (texto.find_first_of(";\"\r\n") == std::string::npos)
-        return texto;
-    std::string saida = "\"";
-    for (char c : texto) {
-        if (c == '"')
-            saida += '"';
-        saida += c;
-    }
-    return saida + "\"";
-}
-
-std::string Utf8(const std::filesystem::path& caminho) {
-    const std::u8string u = caminho.u8string();
-    return std::string(u.begin(), u.end());
-}
-
-} // namespace
 
 RelatorioCsv::RelatorioCsv(const std::filesystem::path& arquivo, Sistema sistema,
                            const CabecalhoDiario& cabecalho, std::unique_ptr<Diario> diario)
@@ -60,7 +34,7 @@ RelatorioCsv::RelatorioCsv(const std::filesystem::path& arquivo, Sistema sistema
                                        : std::error_code(errno, std::generic_category()).message();
         if (diario_)
             diario_->Fim(FimDiario::kDesfeita, "o relatório não pôde ser criado");
-        throw ErroDiario("Não foi possível criar o relatório " + Utf8(arquivo) + ": " + motivo);
+        throw ErroDiario("Não foi possível criar o relatório " + TextoUtf8(arquivo) + ": " + motivo);
     }
     for (const Rotina* r : RotinasDoPlano(sistema))
         colunas_.push_back(Relatorio::Rotulo(*r));
@@ -71,7 +45,7 @@ RelatorioCsv::RelatorioCsv(const std::filesystem::path& arquivo, Sistema sistema
     Linha({"Versão", cabecalho.versao});
     Linha({"Base de clientes", cabecalho.bancoClientes});
     Linha({"Base financeira", cabecalho.bancoFinanceiro});
-    Linha({"Diário", diario_ ? Utf8(diario_->Caminho()) : "nenhum (simulação)"});
+    Linha({"Diário", diario_ ? TextoUtf8(diario_->Caminho()) : "nenhum (simulação)"});
     Linha({});
     std::vector<std::string> titulos{"documento",
                                      "sobrevivente",
@@ -96,11 +70,11 @@ void RelatorioCsv::Linha(const std::vector<std::string>& campos) {
     for (size_t i = 0; i < campos.size(); ++i) {
         if (i)
             texto += kSeparador;
-        texto += Campo(campos[i]);
+        texto += CampoCsv(campos[i]);
     }
     texto += "\r\n";
     if (std::fputs(texto.c_str(), saida_) < 0 || std::fflush(saida_) != 0)
-        throw ErroDiario("Não foi possível gravar o relatório " + Utf8(arquivo_));
+        throw ErroDiario("Não foi possível gravar o relatório " + TextoUtf8(arquivo_));
 }
 
 int64_t RelatorioCsv::InicioDuplicata(const DuplicataDiario& duplicata) {

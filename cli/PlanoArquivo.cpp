@@ -1,5 +1,6 @@
 #include "cli/PlanoArquivo.h"
 
+#include "cli/Csv.h"
 #include "db/Erros.h"
 
 #include <algorithm>
@@ -16,26 +17,6 @@ namespace vardelo::cli {
 namespace {
 
 constexpr size_t kCampos = 8;
-
-std::string Campo(std::string texto) {
-    // A spreadsheet would run a name that starts like a formula.
-    if (!texto.empty() && std::string_view("=+-@").find(texto.front()) != std::string_view::npos)
-        texto.insert(0, "'");
-    if (texto.find_first_of(";\"\r\n") == std::string::npos)
-        return texto;
-    std::string saida = "\"";
-    for (char c : texto) {
-        if (c == '"')
-            saida += '"';
-        saida += c;
-    }
-    return saida + "\"";
-}
-
-std::string Utf8(const std::filesystem::path& caminho) {
-    const std::u8string u = caminho.u8string();
-    return std::string(u.begin(), u.end());
-}
 
 // The fields of one line; false when a quote is left open.
 bool Campos(std::string_view linha, std::vector<std::string>& campos) {
@@ -103,7 +84,7 @@ std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos) {
                                                                                 : "",
                                                   grupos[g].grafiasUnidas ? "unidas" : ""};
             for (size_t i = 0; i < campos.size(); ++i)
-                texto += (i ? ";" : "") + Campo(campos[i]);
+                texto += (i ? ";" : "") + CampoCsv(campos[i]);
             texto += "\r\n";
         }
     return texto;
@@ -117,13 +98,13 @@ void EscrevePlano(const std::filesystem::path& arquivo, Sistema sistema,
     std::FILE* saida = std::fopen(arquivo.c_str(), "wbx");
 #endif
     if (!saida)
-        throw ErroCliente("Não foi possível criar o plano " + Utf8(arquivo) + ": " +
+        throw ErroCliente("Não foi possível criar o plano " + TextoUtf8(arquivo) + ": " +
                           (errno == EEXIST ? "o arquivo já existe (escolha outro nome)"
                                            : std::error_code(errno, std::generic_category()).message()));
     const std::string texto = TextoPlano(sistema, grupos);
     const bool gravou = std::fwrite(texto.data(), 1, texto.size(), saida) == texto.size();
     if (std::fclose(saida) != 0 || !gravou)
-        throw ErroCliente("Não foi possível gravar o plano " + Utf8(arquivo));
+        throw ErroCliente("Não foi possível gravar o plano " + TextoUtf8(arquivo));
 }
 
 PlanoLido LePlanoTexto(std::string_view texto) {
@@ -233,7 +214,7 @@ PlanoLido LePlano(const std::filesystem::path& arquivo) {
     if (entrada)
         texto << entrada.rdbuf();
     if (!entrada)
-        throw ErroCliente("Não foi possível ler o plano " + Utf8(arquivo));
+        throw ErroCliente("Não foi possível ler o plano " + TextoUtf8(arquivo));
     return LePlanoTexto(texto.str());
 }
 
