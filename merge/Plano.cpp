@@ -67,39 +67,6 @@ std::vector<const Rotina*> RotinasDoPlano(Sistema sistema) {
     return rotinas;
 }
 
-const char* NomeSistema(Sistema sistema) {
-    switch (sistema) {
-    case Sistema::Quenlo:
-        return "quenlo";
-    case Sistema::Financeiro:
-        return "financeiro";
-    case Sistema::Integrado:
-        break;
-    }
-    return "integrado";
-}
-
-std::vector<const char*> PastasDoSistema(Sistema sistema) {
-    switch (sistema) {
-    case Sistema::Quenlo:
-        return {kPastaQuenlo};
-    case Sistema::Financeiro:
-        return {kPastaFinanceiro};
-    case Sistema::Integrado:
-        break;
-    }
-    return {kPastaQuenlo, kPastaFinanceiro};
-}
-
-std::vector<const char*> PastasUsadas(Sistema sistema, const std::filesystem::path& suite) {
-    std::vector<const char*> pastas = PastasDoSistema(sistema);
-    std::error_code erro;
-    if (sistema == Sistema::Financeiro &&
-        std::filesystem::is_regular_file(suite / kPastaQuenlo / "BaseZirel.ini", erro))
-        pastas.push_back(kPastaQuenlo);
-    return pastas;
-}
-
 const char* MotivoSemFinanceiro(SemFinanceiro motivo) {
     switch (motivo) {
     case SemFinanceiro::Nao:

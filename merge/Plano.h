@@ -2,6 +2,7 @@
 #pragma once
 
 #include "merge/Rotinas.h"
+#include "sessao/Escolha.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,18 +11,6 @@
 #include <vector>
 
 namespace vardelo {
-
-// The installed systems the technician picked.
-enum class Sistema { Quenlo, Financeiro, Integrado };
-
-// The choice as the terminal's --sistema names it ("quenlo", "financeiro", "integrado").
-const char* NomeSistema(Sistema sistema);
-
-// The system folders whose settings file a run of `sistema` needs.
-std::vector<const char*> PastasDoSistema(Sistema sistema);
-// The system folders a run of `sistema` uses in the suite folder, in the order of its connect
-// steps: its own, and for the person run the client system's as well when it is installed.
-std::vector<const char*> PastasUsadas(Sistema sistema, const std::filesystem::path& suite);
 
 // A code a step binds.
 enum class Valor {

@@ -1,7 +1,7 @@
 // The journal of a merge and its undo: merge then undo gives back the databases as they were.
 #include "db/Valores.h"
-#include "merge/Desfazimento.h"
-#include "merge/DiarioSqlite.h"
+#include "desfazer/Desfazimento.h"
+#include "diario/DiarioSqlite.h"
 #include "tests/unificacao/Instalacao.h"
 #include "tools/Bancos.h"
 
@@ -77,7 +77,7 @@ protected:
     }
 
     ResultadoDesfazer Desfazer(const fs::path& diario, OpcoesDesfazer opcoes = {}) {
-        Componentes componentes(teste::CredenciaisEmbutidas());
+        Sessao componentes(teste::CredenciaisEmbutidas());
         return Desfaz(componentes, diario, opcoes,
                       [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<vardelo::Diario> {
                           return DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
@@ -675,9 +675,9 @@ TEST_F(Diario, FimQueODiarioNaoRegistraESabido) {
     });
     const Resultado r = unificador_.UnificaIntegrado();
     ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
-    EXPECT_NE(componentes_.fimNaoAnotado.find("disco cheio"), std::string::npos)
-        << componentes_.fimNaoAnotado;
-    EXPECT_NE(componentes_.fimNaoAnotado.find(r.diario.string()), std::string::npos);
+    EXPECT_NE(componentes_.FimNaoAnotado().find("disco cheio"), std::string::npos)
+        << componentes_.FimNaoAnotado();
+    EXPECT_NE(componentes_.FimNaoAnotado().find(r.diario.string()), std::string::npos);
     EXPECT_TRUE(LeDiario(r.diario).fins.empty());
 }
 

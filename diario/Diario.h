@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,5 +92,9 @@ public:
     // How the run's pending work ended; made durable at once.
     virtual void Fim(const std::string& estado, const std::string& detalhe = {}) = 0;
 };
+
+// Makes the journal of a run that is about to start (none: null); raises, with the reason,
+// when it cannot.
+using FabricaDiario = std::function<std::unique_ptr<Diario>(const CabecalhoDiario&)>;
 
 } // namespace vardelo
