@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace vardelo {
 namespace {
@@ -640,6 +641,52 @@ TEST_F(Diario, DesfazerRecusaDiarioJaDesfeitoOuDeOutrasBases) {
     EXPECT_EQ(Tudo(), unificado);
     EXPECT_EQ(Estados(Desfazer(segunda.diario, daSuite)).find("recusada"), std::string::npos);
     EXPECT_EQ(Tudo(), editado);
+}
+
+// An undo that has nothing of a merge to undo is refused before it connects or writes: the
+// undo's own journal, and a document the journal has no merged duplicate of. Nothing changes,
+// and no journal is made.
+TEST_F(Diario, DesfazerRecusaOQueNaoEUnificacaoDoDiario) {
+    Preenche();
+    const Resultado unificacao = unificador_.UnificaIntegrado();
+    ASSERT_EQ(unificacao.fim, Resultado::Fim::Concluido);
+    OpcoesDesfazer so;
+    so.documento = "11144477735";
+    const ResultadoDesfazer desfeito = Desfazer(unificacao.diario, so);
+    ASSERT_EQ(desfeito.duplicatas.size(), 1u);
+    const std::string depois = Tudo();
+    const struct {
+        const char* nome;
+        fs::path diario;
+        std::optional<std::string> documento;
+        const char* motivo;
+    } casos[] = {
+        {"undo journal", desfeito.diario, std::nullopt, "é de um desfazer, não de uma unificação"},
+        {"undo journal, one document", desfeito.diario, "11144477735", "é de um desfazer"},
+        {"document not in it", unificacao.diario, "99999999999", "não tem duplicatas unificadas no diário"},
+        {"document spelled otherwise", unificacao.diario, "529.982.247-25", "não tem duplicatas unificadas"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::error_code erro;
+        const auto antes =
+            std::distance(fs::directory_iterator(pasta_ / "Vardelo", erro), fs::directory_iterator());
+        OpcoesDesfazer opcoes;
+        opcoes.documento = caso.documento;
+        bool conectou = false;
+        opcoes.aposConectar = [&](Sessao&) { conectou = true; };
+        try {
+            Desfazer(caso.diario, opcoes);
+            ADD_FAILURE() << "undone";
+        } catch (const ErroDiario& e) {
+            EXPECT_NE(std::string(e.what()).find(caso.motivo), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(conectou);
+        EXPECT_EQ(std::distance(fs::directory_iterator(pasta_ / "Vardelo", erro), fs::directory_iterator()),
+                  antes)
+            << "no journal is made";
+        EXPECT_EQ(Tudo(), depois);
+    }
 }
 
 } // namespace
