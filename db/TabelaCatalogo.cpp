@@ -2,18 +2,13 @@
 
 #include "db/Consulta.h"
 #include "db/Erros.h"
+#include "db/Texto.h"
 
 #include <cctype>
 
 namespace vardelo {
 
 namespace {
-
-std::string Maiusculas(std::string texto) {
-    for (char& c : texto)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return texto;
-}
 
 std::vector<std::string> Nomes(Conexao& conexao, const std::string& nome, const std::vector<std::string>& sql,
                                const std::string& tabela) {

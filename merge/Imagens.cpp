@@ -3,6 +3,7 @@
 #include "db/Comando.h"
 #include "db/Consulta.h"
 #include "db/Erros.h"
+#include "db/Texto.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,16 +11,6 @@
 #include <cstring>
 
 namespace vardelo {
-
-namespace {
-
-std::string Maiusculas(std::string texto) {
-    for (char& c : texto)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return texto;
-}
-
-} // namespace
 
 std::string ColunaAlterada(const Rotina& rotina) {
     if (rotina.exclusao)
