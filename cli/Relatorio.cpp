@@ -99,17 +99,6 @@ void Relatorio::DuplicataConcluida() {
         grupos_.back().duplicatas.back().completa = true;
 }
 
-int Relatorio::GruposTocados() const {
-    int n = 0;
-    for (const GrupoFeito& g : grupos_)
-        for (const DuplicataFeita& d : g.duplicatas)
-            if (d.completa) {
-                ++n;
-                break;
-            }
-    return n;
-}
-
 int Relatorio::DuplicatasCompletas() const {
     int n = 0;
     for (const GrupoFeito& g : grupos_)

@@ -56,8 +56,6 @@ public:
 
     const std::vector<GrupoFeito>& Grupos() const { return grupos_; }
     int DuplicatasCompletas() const;
-    // Groups with at least one duplicate merged whole.
-    int GruposTocados() const;
 
     // Names shown next to the codes: of clients (CLI_NOME) and of persons (PES_NOME).
     void DefineNomes(std::map<int32_t, std::string> clientes, std::map<int32_t, std::string> pessoas);

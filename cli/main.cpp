@@ -460,11 +460,11 @@ private:
     void DizOQueFoiGravado() {
         if (!opcoes_.simular && fim_ != Fim::SemConexao) {
             relatorio_.EscreveProtegidas(std::cout);
-            if (gravou_ && relatorio_.DuplicatasCompletas() > 0)
+            if (gravou_ && unificador_.DuplicatasUnificadas() > 0)
                 std::cout << "Gravado nas bases: "
-                          << Contagem(relatorio_.DuplicatasCompletas(), "duplicata", "duplicatas")
+                          << Contagem(unificador_.DuplicatasUnificadas(), "duplicata", "duplicatas")
                           << " unificada(s) por inteiro, em "
-                          << Contagem(relatorio_.GruposTocados(), "grupo", "grupos") << ".\n";
+                          << Contagem(unificador_.GruposTocados(), "grupo", "grupos") << ".\n";
             else
                 std::cout << "Nada foi gravado" << (semGravar_.empty() ? "." : ": " + semGravar_) << "\n";
         }
@@ -496,7 +496,7 @@ private:
                      " grupo(s). Nada foi gravado.");
             else
                 Erro("Interrompido: " + std::to_string(grupos_) + " grupo(s) unificado(s) por completo (" +
-                     std::to_string(relatorio_.DuplicatasCompletas()) + " duplicata(s)) de " +
+                     std::to_string(unificador_.DuplicatasUnificadas()) + " duplicata(s)) de " +
                      std::to_string(total_) + ". Uma nova execução unifica o restante.");
             return status_ == kSucesso ? kInterrompido : status_;
         case Fim::SemDiario:

@@ -39,8 +39,10 @@ struct LinhaImagem {
     bool semChave = false;
 };
 
-struct DuplicataDiario {
-    int64_t id = 0;
+// One duplicate of a group as the run, the journal, its report, the undo and the bench know it:
+// the group's document, the duplicate's code and the survivor's, their persons (in the person
+// run their own codes; in the client run none) and their names.
+struct Duplicata {
     std::string documento;
     int32_t sobrevivente = 0;
     int32_t duplicata = 0;
@@ -48,6 +50,11 @@ struct DuplicataDiario {
     int32_t duplicataFinanceiro = 0;
     std::string nomeSobrevivente;
     std::string nomeDuplicata;
+};
+
+// A duplicate as the journal holds it.
+struct DuplicataDiario : Duplicata {
+    int64_t id = 0;
     std::string passosFinanceiros; // why its person was left alone, when it was
     std::string estado;            // see EstadoDuplicata
     std::string detalhe;           // an undo's reason for refusing

@@ -47,47 +47,34 @@ void Decisor::LeVinculos(Conexao& zirel) {
 Tarefa Decisor::Decide(Grupo& grupo, const Linha& linha) {
     const bool integrado = lado_->integrado;
     Tarefa t;
-    t.duplicata = true;
+    t.ehDuplicata = true;
     t.documento = grupo.documento;
     t.sobrevivente = grupo.sobrevivente;
-    t.sobreviventeFinanceiro = grupo.sobreviventeFinanceiro;
+    t.sobreviventeFinanceiro = lado_->Pessoa(grupo.sobrevivente, grupo.sobreviventeFinanceiro);
     t.nomeSobrevivente = grupo.nomeSobrevivente;
-    t.codigo = linha.codigo;
-    t.financeiro = linha.financeiro;
-    t.nome = linha.nome;
+    t.duplicata = linha.codigo;
+    t.duplicataFinanceiro = lado_->Pessoa(linha.codigo, linha.financeiro);
+    t.nomeDuplicata = linha.nome;
     t.motivo = SemFinanceiro::SemPessoa;
     if (integrado) {
-        const auto compartilhada = vinculosCompartilhados_.find(t.financeiro);
+        const auto compartilhada = vinculosCompartilhados_.find(t.duplicataFinanceiro);
         // The duplicate itself links to its person; the others are the rest of the count.
         const int outros = compartilhada == vinculosCompartilhados_.end() ? 0 : compartilhada->second - 1;
-        t.motivo = DecideFinanceiro(grupo.sobreviventeFinanceiro, t.financeiro, outros);
+        t.motivo = DecideFinanceiro(grupo.sobreviventeFinanceiro, t.duplicataFinanceiro, outros);
     }
     // Rows outside the plan that point at what this duplicate deletes keep it whole.
-    t.protegida = referencias_->Protege(lado_->pessoas, t.codigo);
+    t.protegida = referencias_->Protege(lado_->pessoas, t.duplicata);
     if (integrado && t.motivo == SemFinanceiro::Nao) {
-        const std::string pessoa = referencias_->Protege(true, t.financeiro);
+        const std::string pessoa = referencias_->Protege(true, t.duplicataFinanceiro);
         t.protegida += (t.protegida.empty() || pessoa.empty() ? "" : ", ") + pessoa;
     }
     if (!t.protegida.empty())
         return t;
-    auto valor = [&](Valor v) {
-        switch (v) {
-        case Valor::Sobrevivente:
-            return t.sobrevivente;
-        case Valor::Duplicata:
-            return t.codigo;
-        case Valor::SobreviventeFinanceiro:
-            return t.sobreviventeFinanceiro;
-        case Valor::DuplicataFinanceiro:
-            return t.financeiro;
-        }
-        return 0;
-    };
     for (const Passo& p : *plano_) {
         if (!Aplica(p.condicao, t.motivo, comSistemaClientes_))
             continue;
         t.passos.push_back(&p);
-        t.valores.emplace_back(valor(p.primeiro), valor(p.segundo));
+        t.valores.emplace_back(CodigoDoValor(p.primeiro, t), CodigoDoValor(p.segundo, t));
         (p.rotina->financeiro ? t.fin : t.zirel) = true;
     }
 
@@ -97,10 +84,10 @@ Tarefa Decisor::Decide(Grupo& grupo, const Linha& linha) {
     if (t.motivo == SemFinanceiro::SobreviventeAssume) {
         // From here on the survivor's person is this one; its link count is unchanged (the
         // survivor replaces the deleted duplicate).
-        grupo.sobreviventeFinanceiro = t.financeiro;
+        grupo.sobreviventeFinanceiro = t.duplicataFinanceiro;
         return t;
     }
-    if (auto it = vinculosCompartilhados_.find(t.financeiro); it != vinculosCompartilhados_.end()) {
+    if (auto it = vinculosCompartilhados_.find(t.duplicataFinanceiro); it != vinculosCompartilhados_.end()) {
         // The duplicate's row is gone, and with it one link to its person.
         if (--it->second < 2)
             vinculosCompartilhados_.erase(it);

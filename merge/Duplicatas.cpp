@@ -5,6 +5,7 @@
 #include "sessao/Unidade.h"
 
 #include <optional>
+#include <utility>
 
 namespace vardelo {
 
@@ -24,6 +25,8 @@ Duplicatas::Duplicatas(Sessao& sessao, Progresso& progresso, LeitorImagens& leit
 void Duplicatas::Inicia(const Lado& lado) {
     lado_ = &lado;
     interrompido_ = false;
+    unificadas_ = gruposTocados_ = 0;
+    grupoTocado_ = false;
     excluidos_[0].clear();
     excluidos_[1].clear();
     protegidas_.clear();
@@ -36,15 +39,17 @@ void Duplicatas::Executa(Tarefa& t, const std::vector<long>* contagens) {
         progresso_.ProcessaEventos();
         return;
     }
-    if (t.inicioGrupo)
+    if (t.inicioGrupo) {
+        grupoTocado_ = false;
         progresso_.InicioGrupo(t.documento, t.sobrevivente, t.financeiroInicial);
-    if (!t.duplicata)
+    }
+    if (!t.ehDuplicata)
         return;
     if (!t.protegida.empty()) {
         Protege(t);
         return;
     }
-    progresso_.InicioDuplicata(t.codigo, lado_->Pessoa(t.codigo, t.financeiro),
+    progresso_.InicioDuplicata(t.duplicata, t.duplicataFinanceiro,
                                lado_->integrado ? t.motivo : SemFinanceiro::Nao);
     if (contagens) {
         // The batch has run and the journal holds it: its counts are told as the statements'
@@ -54,6 +59,9 @@ void Duplicatas::Executa(Tarefa& t, const std::vector<long>* contagens) {
     } else {
         ExecutaSozinha(t);
     }
+    ++unificadas_;
+    if (!std::exchange(grupoTocado_, true))
+        ++gruposTocados_;
     progresso_.DuplicataConcluida();
     interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
 }
@@ -65,13 +73,7 @@ void Duplicatas::ContaComandos(const Tarefa& t, const std::vector<long>& linhas)
 
 int64_t Duplicatas::AnotaInicio(const Tarefa& t, std::vector<LinhaImagem> linhas) {
     DuplicataDiario d;
-    d.documento = t.documento;
-    d.sobrevivente = t.sobrevivente;
-    d.duplicata = t.codigo;
-    d.sobreviventeFinanceiro = lado_->Pessoa(t.sobrevivente, t.sobreviventeFinanceiro);
-    d.duplicataFinanceiro = lado_->Pessoa(t.codigo, t.financeiro);
-    d.nomeSobrevivente = t.nomeSobrevivente;
-    d.nomeDuplicata = t.nome;
+    static_cast<Duplicata&>(d) = t;
     d.passosFinanceiros = lado_->integrado && t.motivo != SemFinanceiro::Nao
                               ? std::string("omitidos: ") + MotivoSemFinanceiro(t.motivo)
                               : "";
@@ -182,7 +184,7 @@ void Duplicatas::ExecutaSozinha(Tarefa& t) {
         if (tentativa < kTentativas && ativas && sessao_.DiarioAtual())
             continue;
         progresso_.DuplicataDesfeita();
-        throw ErroCliente("A duplicata " + std::to_string(t.codigo) + " do documento " + t.documento +
+        throw ErroCliente("A duplicata " + std::to_string(t.duplicata) + " do documento " + t.documento +
                           " ficou inteira, sem unificar: " + motivo + ", " + std::to_string(tentativa) +
                           " vez(es)");
     }
@@ -197,18 +199,11 @@ std::vector<ChamadaRotina> Duplicatas::Chamadas(const Tarefa& t) {
 }
 
 void Duplicatas::Protege(const Tarefa& t) {
-    const int32_t financeiro = lado_->Pessoa(t.codigo, t.financeiro);
-    protegidas_.push_back({t.documento, t.codigo, financeiro, t.protegida});
-    progresso_.Protegida(t.codigo, financeiro, t.protegida);
+    protegidas_.push_back({t.documento, t.duplicata, t.duplicataFinanceiro, t.protegida});
+    progresso_.Protegida(t.duplicata, t.duplicataFinanceiro, t.protegida);
     if (Diario* diario = sessao_.DiarioAtual()) {
         DuplicataDiario d;
-        d.documento = t.documento;
-        d.sobrevivente = t.sobrevivente;
-        d.duplicata = t.codigo;
-        d.sobreviventeFinanceiro = lado_->Pessoa(t.sobrevivente, t.sobreviventeFinanceiro);
-        d.duplicataFinanceiro = financeiro;
-        d.nomeSobrevivente = t.nomeSobrevivente;
-        d.nomeDuplicata = t.nome;
+        static_cast<Duplicata&>(d) = t;
         const int64_t id = diario->InicioDuplicata(d);
         diario->FimDuplicata(id, EstadoDuplicata::kProtegida, "referenciada por " + t.protegida);
     }

@@ -38,6 +38,9 @@ public:
     const std::vector<int32_t>& Excluidos(bool financeiro) const { return excluidos_[financeiro ? 1 : 0]; }
     // The duplicates the run left whole, so far.
     const std::vector<DuplicataProtegida>& Protegidas() const { return protegidas_; }
+    // The duplicates merged whole so far, and the groups they belong to.
+    int Unificadas() const { return unificadas_; }
+    int GruposTocados() const { return gruposTocados_; }
 
 private:
     // Runs a duplicate statement by statement in its own unit, journalled first; done again
@@ -57,6 +60,9 @@ private:
     LeitorImagens& leitor_;
     const Lado* lado_ = nullptr;
     bool interrompido_ = false;
+    int unificadas_ = 0;
+    int gruposTocados_ = 0;
+    bool grupoTocado_ = false; // the group under way has a duplicate merged whole
     std::vector<int32_t> excluidos_[2];
     std::vector<DuplicataProtegida> protegidas_;
 };

@@ -32,13 +32,13 @@ void MotorEmLote::Chaves(const Tarefa& t, std::set<Chave>& lidas, std::set<Chave
             s.emplace(d, v);
     };
     const char propria = lado_.Dominio();
-    poe(lidas, propria, t.codigo);
+    poe(lidas, propria, t.duplicata);
     if (escritas)
-        poe(*escritas, propria, t.codigo);
+        poe(*escritas, propria, t.duplicata);
     if (lado_.integrado) {
-        poe(lidas, 'P', t.financeiro);
+        poe(lidas, 'P', t.duplicataFinanceiro);
         if (escritas)
-            poe(*escritas, 'P', t.financeiro);
+            poe(*escritas, 'P', t.duplicataFinanceiro);
     }
     for (size_t i = 0; i < t.passos.size(); ++i) {
         const Rotina& r = *t.passos[i]->rotina;
@@ -64,7 +64,7 @@ bool MotorEmLote::AfetaLidas(const std::vector<Linha>& linhas) const {
 }
 
 void MotorEmLote::Envia(Tarefa t) {
-    if (t.duplicata) {
+    if (t.ehDuplicata) {
         std::set<Chave> lidas;
         Chaves(t, lidas, nullptr);
         bool afetada = false;
@@ -126,7 +126,7 @@ void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std:
     try {
         for (size_t j = 0; j < tarefas.size(); ++j) {
             Tarefa& t = tarefas[j];
-            if (!t.duplicata || !t.protegida.empty())
+            if (!t.ehDuplicata || !t.protegida.empty())
                 continue;
             anotadas.push_back(duplicatas_.AnotaInicio(t, std::move(t.imagens)));
             duplicatas_.AnotaComandos(t, anotadas.back(), contagens[j]);
@@ -172,7 +172,7 @@ void MotorEmLote::Esvazia() {
         std::vector<std::vector<ChamadaRotina>> chamadas;
         std::vector<Tarefa*> duplicatas;
         for (Tarefa& t : tarefas)
-            if (t.duplicata) {
+            if (t.ehDuplicata) {
                 chamadas.push_back(Duplicatas::Chamadas(t));
                 duplicatas.push_back(&t);
             }
@@ -200,13 +200,13 @@ void MotorEmLote::Esvazia() {
     // program committed in between would be changed without the journal knowing it.
     if (imagens)
         for (size_t j = 0; j < tarefas.size(); ++j)
-            if (tarefas[j].duplicata && tarefas[j].protegida.empty() &&
+            if (tarefas[j].ehDuplicata && tarefas[j].protegida.empty() &&
                 Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) != contagens[j]) {
                 lote.Desfaz();
                 if (perdida())
                     throw ErroCliente(
                         "A unificação foi desfeita: outro programa mudou as linhas da duplicata " +
-                        std::to_string(tarefas[j].codigo) + " durante a unificação");
+                        std::to_string(tarefas[j].duplicata) + " durante a unificação");
                 RefazSozinhas(tarefas);
                 return;
             }

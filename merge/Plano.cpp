@@ -31,21 +31,21 @@ std::vector<Passo> Junta(std::initializer_list<std::vector<Passo>> partes) {
 
 const std::vector<Passo>& Plano(Sistema sistema) {
     static const std::vector<Passo> clientes{
-        {&kAtualizaContrato, Sempre, Sobrevivente, Duplicata},
-        {&kAtualizaMateriais, Sempre, Sobrevivente, Duplicata},
-        {&kExcluiCliente, Sempre, Duplicata, Duplicata},
+        {&kAtualizaContrato, Sempre, Sobrevivente, Valor::Duplicata},
+        {&kAtualizaMateriais, Sempre, Sobrevivente, Valor::Duplicata},
+        {&kExcluiCliente, Sempre, Valor::Duplicata, Valor::Duplicata},
     };
     static const std::vector<Passo> pessoas = Junta({
-        PassosFinanceiros(Sempre, Sobrevivente, Duplicata),
-        {{&kAtualizaPessoaClientes, ComSistemaClientes, Sobrevivente, Duplicata},
-         {&kExcluiPessoa, Sempre, Duplicata, Duplicata}},
+        PassosFinanceiros(Sempre, Sobrevivente, Valor::Duplicata),
+        {{&kAtualizaPessoaClientes, ComSistemaClientes, Sobrevivente, Valor::Duplicata},
+         {&kExcluiPessoa, Sempre, Valor::Duplicata, Valor::Duplicata}},
     });
     static const std::vector<Passo> integrado = Junta({
-        {{&kAtualizaContrato, Sempre, Sobrevivente, Duplicata},
-         {&kAtualizaMateriais, Sempre, Sobrevivente, Duplicata}},
+        {{&kAtualizaContrato, Sempre, Sobrevivente, Valor::Duplicata},
+         {&kAtualizaMateriais, Sempre, Sobrevivente, Valor::Duplicata}},
         PassosFinanceiros(MovePessoa, SobreviventeFinanceiro, DuplicataFinanceiro),
         {{&kAssumePessoa, SobreviventeAssume, DuplicataFinanceiro, Sobrevivente},
-         {&kExcluiCliente, Sempre, Duplicata, Duplicata},
+         {&kExcluiCliente, Sempre, Valor::Duplicata, Valor::Duplicata},
          {&kExcluiPessoa, MovePessoa, DuplicataFinanceiro, DuplicataFinanceiro}},
     });
     switch (sistema) {
@@ -65,6 +65,20 @@ std::vector<const Rotina*> RotinasDoPlano(Sistema sistema) {
         if (std::find(rotinas.begin(), rotinas.end(), p.rotina) == rotinas.end())
             rotinas.push_back(p.rotina);
     return rotinas;
+}
+
+int32_t CodigoDoValor(Valor valor, const vardelo::Duplicata& d) {
+    switch (valor) {
+    case Valor::Sobrevivente:
+        return d.sobrevivente;
+    case Valor::Duplicata:
+        return d.duplicata;
+    case Valor::SobreviventeFinanceiro:
+        return d.sobreviventeFinanceiro;
+    case Valor::DuplicataFinanceiro:
+        return d.duplicataFinanceiro;
+    }
+    return 0;
 }
 
 const char* MotivoSemFinanceiro(SemFinanceiro motivo) {

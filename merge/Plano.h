@@ -1,6 +1,7 @@
 // What merging one duplicate does, for each system choice: an ordered list of statement steps.
 #pragma once
 
+#include "diario/Diario.h"
 #include "merge/Rotinas.h"
 #include "sessao/Escolha.h"
 
@@ -27,6 +28,9 @@ enum class Condicao {
     SobreviventeAssume, // the survivor has no person and takes the duplicate's
     ComSistemaClientes, // person run with the client system installed
 };
+
+// The code `valor` names for duplicate `d`.
+int32_t CodigoDoValor(Valor valor, const Duplicata& d);
 
 struct Passo {
     const Rotina* rotina;

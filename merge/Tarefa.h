@@ -52,19 +52,13 @@ struct Grupo {
 };
 
 // What is sent for one duplicate, decided on the client before anything runs (or the start or
-// end of a group, only to be told to the front end in its place).
-struct Tarefa {
-    bool inicioGrupo = false; // the front end is told of the group first
+// end of a group, only to be told to the front end in its place): the duplicate (its survivor's
+// person as it is when this duplicate is merged), and its steps.
+struct Tarefa : Duplicata {
+    bool inicioGrupo = false; // the front end is told of the group first (documento: the group's)
     bool fimGrupo = false;    // only the end of a group (documento: the next group's)
-    bool duplicata = false;
-    std::string documento;
-    int32_t sobrevivente = 0;
-    int32_t sobreviventeFinanceiro = 0; // when this duplicate is merged
-    int32_t financeiroInicial = 0;      // when the group starts
-    std::string nomeSobrevivente;
-    int32_t codigo = 0;
-    int32_t financeiro = 0;
-    std::string nome;
+    bool ehDuplicata = false;
+    int32_t financeiroInicial = 0; // the survivor's person when the group starts
     SemFinanceiro motivo = SemFinanceiro::SemPessoa;
     std::vector<const Passo*> passos;
     std::vector<std::pair<int32_t, int32_t>> valores; // bound to each step's two parameters

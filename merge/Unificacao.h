@@ -101,6 +101,10 @@ public:
     const std::vector<int32_t>& CodigosExcluidos(bool financeiro) const {
         return duplicatas_.Excluidos(financeiro);
     }
+    // The duplicates the last run merged whole so far, and the groups they belong to (a stopped
+    // or failed run's included).
+    int DuplicatasUnificadas() const { return duplicatas_.Unificadas(); }
+    int GruposTocados() const { return duplicatas_.GruposTocados(); }
     // The duplicates the last run left whole, so far.
     const std::vector<DuplicataProtegida>& Protegidas() const { return duplicatas_.Protegidas(); }
     // The folder of the default journals (and of the exclusions file).
