@@ -22,9 +22,9 @@ char Dominio(const Rotina& r) {
 } // namespace
 
 MotorEmLote::MotorEmLote(Sessao& sessao, Duplicatas& duplicatas, LeitorImagens& leitor, const Lado& lado,
-                         const std::vector<Passo>& plano, int duplicatasPorLote)
+                         const std::vector<Passo>& plano, int duplicatasPorLote, int& lotesRefeitos)
     : sessao_(sessao), duplicatas_(duplicatas), leitor_(leitor), lado_(lado), plano_(plano),
-      lote_(duplicatasPorLote) {}
+      lote_(duplicatasPorLote), lotesRefeitos_(lotesRefeitos) {}
 
 void MotorEmLote::Chaves(const Tarefa& t, std::set<Chave>& lidas, std::set<Chave>* escritas) const {
     auto poe = [](std::set<Chave>& s, char d, int32_t v) {

@@ -16,18 +16,16 @@ namespace vardelo {
 
 class MotorEmLote : public Motor {
 public:
-    // `duplicatas` duplicates per batch; `plano` the run's steps (a block's routines).
+    // `duplicatasPorLote` duplicates per batch; `plano` the run's steps (a block's routines);
+    // `lotesRefeitos` counts the batches refused as a whole and run again statement by statement
+    // (each of their statements then costs what the per-call path's does).
     MotorEmLote(Sessao& sessao, Duplicatas& duplicatas, LeitorImagens& leitor, const Lado& lado,
-                const std::vector<Passo>& plano, int duplicatasPorLote);
+                const std::vector<Passo>& plano, int duplicatasPorLote, int& lotesRefeitos);
 
     void Envia(Tarefa tarefa) override;
     void Esvazia() override;
     bool AfetaLidas(const std::vector<Linha>& linhas) const override;
     void Leu() override { escritasDesdeLeitura_ = escritas_; }
-
-    // Batches refused as a whole and run again statement by statement (each of their statements
-    // then costs what the per-call path's does).
-    int LotesRefeitos() const { return lotesRefeitos_; }
 
 private:
     using Chave = std::pair<char, int32_t>;
@@ -55,7 +53,7 @@ private:
     std::set<Chave> escritasDesdeLeitura_;
     int comandos_[2] = {0, 0}; // its statements: client, financial database
     int duplicatasNoLote_ = 0;
-    int lotesRefeitos_ = 0;
+    int& lotesRefeitos_;
 };
 
 } // namespace vardelo

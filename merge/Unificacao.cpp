@@ -99,19 +99,26 @@ void Unificador::EncerraRunAnterior() {
 
 Lado Unificador::LadoDa(Sistema sistema) {
     if (sistema == Sistema::Financeiro)
-        return {sistema,
-                true,
-                false,
-                sessao_.Financeiro(),
-                *Q_BuscaFinanceiro,
-                *Q_Pessoas,
-                CriaQ_PessoasDeVarios,
-                "PES_CGCCPF",
-                "PES_CODIGO",
-                "PES_NOME"};
-    return {sistema,      false,       sistema == Sistema::Integrado, sessao_.Zirel(),
-            *Q_Busca,     *Q_Clientes, CriaQ_ClientesDeVarios,        "CLI_CGCCPF",
-            "CLI_CODIGO", "CLI_NOME"};
+        return {.sistema = sistema,
+                .pessoas = true,
+                .integrado = false,
+                .conexao = sessao_.Financeiro(),
+                .busca = *Q_BuscaFinanceiro,
+                .registros = *Q_Pessoas,
+                .registrosDeVarios = CriaQ_PessoasDeVarios,
+                .documento = "PES_CGCCPF",
+                .codigo = "PES_CODIGO",
+                .nome = "PES_NOME"};
+    return {.sistema = sistema,
+            .pessoas = false,
+            .integrado = sistema == Sistema::Integrado,
+            .conexao = sessao_.Zirel(),
+            .busca = *Q_Busca,
+            .registros = *Q_Clientes,
+            .registrosDeVarios = CriaQ_ClientesDeVarios,
+            .documento = "CLI_CGCCPF",
+            .codigo = "CLI_CODIGO",
+            .nome = "CLI_NOME"};
 }
 
 std::vector<std::string> Unificador::LeDocumentos(const Lado& lado) {
@@ -288,22 +295,11 @@ Resultado Unificador::Unifica(const Escolha& escolha) {
     progresso_.InicioExecucao(total);
     lotesRefeitos_ = 0;
     std::unique_ptr<Motor> motor;
-    MotorEmLote* emLote = nullptr;
-    if (lote_ > 0) {
-        auto m = std::make_unique<MotorEmLote>(sessao_, duplicatas_, leitor_, lado, plano_, lote_);
-        emLote = m.get();
-        motor = std::move(m);
-    } else {
+    if (lote_ > 0)
+        motor =
+            std::make_unique<MotorEmLote>(sessao_, duplicatas_, leitor_, lado, plano_, lote_, lotesRefeitos_);
+    else
         motor = std::make_unique<MotorPorChamada>(duplicatas_);
-    }
-    struct Refeitos { // counted however the run ends
-        int& destino;
-        MotorEmLote* motor;
-        ~Refeitos() {
-            if (motor)
-                destino = motor->LotesRefeitos();
-        }
-    } refeitos{lotesRefeitos_, emLote};
     resultado.grupos = UnificaGrupos(lado, *motor, documentos);
     if (confirmarNoFim_) {
         // A finished run is made permanent before it is reported as done.
