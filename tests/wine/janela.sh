@@ -124,12 +124,15 @@ clica_botao() {
     xdotool mousemove --window "$principal" $((356 * dpi / 96)) $((85 * dpi / 96)) click 1
 }
 
-# aviso_cabe DPI LINES: the red line, in a picture of the client area, lies inside it clear of
-# its right edge, above the group, on LINES lines (the bounding box of its red pixels).
-aviso_cabe() {
+# disposicao DPI LINES: the client area is 525 x 194 scaled to DPI, and the red line, in a
+# picture of it, lies inside it clear of its right edge, above the group, on LINES lines (the
+# bounding box of its red pixels).
+disposicao() {
     local dpi=$1 linhas=$2 tamanho largura altura caixa w h x y
     tamanho=$(xdotool getwindowgeometry "$principal" | sed -n 's/.*Geometry: //p')
     largura=${tamanho%x*} altura=${tamanho#*x}
+    [[ $tamanho == "$(((525 * dpi + 48) / 96))x$(((194 * dpi + 48) / 96))" ]] ||
+        falha "$dpi DPI: client area $tamanho"
     import -window "$principal" "$trabalho/cliente.png"
     caixa=$(convert "$trabalho/cliente.png" -alpha off -fuzz 25% -fill black +opaque red -fill white -opaque red \
         -format '%@' info:)
@@ -150,22 +153,28 @@ aviso_cabe() {
     teste "$dpi DPI: the red line in ${w}x$h+$x+$y of ${largura}x$altura"
 }
 
+# espera_fim SECONDS MESSAGE: waits at most SECONDS for the program ($pid) to end, else fails
+# with MESSAGE and ends it; its exit status in $status.
+espera_fim() {
+    local i
+    for ((i = 0; i < $1 * 10; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        falha "$2"
+        kill "$pid" 2>/dev/null
+    fi
+    wait "$pid"
+    status=$?
+}
+
 # Closes the window with Alt+F4 and checks the process ends with status $1.
 fecha_principal() {
     xdotool windowactivate "$principal" 2>/dev/null
     sleep 0.2
     xdotool key alt+F4
-    local i
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        falha "Alt+F4 did not end the program"
-        kill "$pid" 2>/dev/null
-    fi
-    wait "$pid"
-    local status=$?
+    espera_fim 10 "Alt+F4 did not end the program"
     [[ $status -eq ${1:-0} ]] || falha "the program ended with status $status, not ${1:-0}"
 }
 
@@ -201,9 +210,7 @@ cp "$programas/vardelo.exe" "$programas/gds32.dll" "$fora/"
 copia fora "$fora"
 abre "$fora/vardelo.exe"
 if espera_principal; then
-    tamanho=$(xdotool getwindowgeometry "$principal" | sed -n 's/.*Geometry: //p')
-    [[ $tamanho == 525x194 ]] || falha "96 DPI: client area $tamanho, not 525x194"
-    aviso_cabe 96 2
+    disposicao 96 2
     foto "$telas/win32-janela.png"
     xdotool windowactivate "$principal" 2>/dev/null
     sleep 0.2
@@ -323,9 +330,7 @@ dpi() {
 dpi 144
 abre "$suite/vardelo.exe" -u ISC_PASSWORD
 if espera_principal; then
-    tamanho=$(xdotool getwindowgeometry "$principal" | sed -n 's/.*Geometry: //p')
-    [[ $tamanho == 788x291 ]] || falha "144 DPI: client area $tamanho, not 788x291"
-    aviso_cabe 144 2
+    disposicao 144 2
     foto "$telas/win32-144dpi.png"
     clica_botao 144
     if espera_caixa Vardelo 60; then
@@ -364,16 +369,7 @@ if espera_principal; then
             existe_janela "$titulo_janela" || falha "closing during a run: the window went before the run's end"
             foto "$telas/win32-fechando.png"
         fi
-        for ((i = 0; i < 3000; i++)); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 "$pid" 2>/dev/null; then
-            falha "closing during a run: the program did not end after the run"
-            kill "$pid" 2>/dev/null
-        fi
-        wait "$pid"
-        status=$?
+        espera_fim 300 "closing during a run: the program did not end after the run"
         teste "closed during a run of $clientes clients: ended $((($(date +%s%N) - inicio) / 1000000)) ms after the click"
         [[ $status -eq 0 ]] || falha "closing during a run: status $status, not 0"
         status_foi "Processo finalizado com sucesso! - Foram unificados " ||
@@ -406,9 +402,7 @@ fontes=$WINEPREFIX/drive_c/windows/Fonts
 cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fontes/" || falha "no Tahoma in fonts-wine"
 abre "$suite/vardelo.exe"
 if espera_principal; then
-    tamanho=$(xdotool getwindowgeometry "$principal" | sed -n 's/.*Geometry: //p')
-    [[ $tamanho == 525x194 ]] || falha "Tahoma: client area $tamanho, not 525x194"
-    aviso_cabe 96 1
+    disposicao 96 1
     foto "$telas/win32-tahoma.png"
     fecha_principal 0
 fi
