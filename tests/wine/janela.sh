@@ -339,8 +339,13 @@ if espera_principal; then
         foto "$telas/win32-login-144dpi.png"
         # Cancelled: the connect step's message follows.
         xdotool key Escape
-        espera 30 bash -c "grep -aq MSGBOX_OnInit '$trabalho/wine.log'" && espera_caixa Vardelo 10 &&
+        if espera 30 bash -c "grep -aq MSGBOX_OnInit '$trabalho/wine.log'" && espera_caixa Vardelo 10; then
+            [[ "$(ultima_caixa)" == "Não foi possível conectar com a base de dados do Zirel Quenlo"* ]] ||
+                falha "cancelled login: '$(ultima_caixa)'"
             fecha_caixa Vardelo
+        else
+            falha "no box after the cancelled login"
+        fi
     fi
     fecha_principal 0
 fi
