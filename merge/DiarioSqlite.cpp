@@ -183,7 +183,7 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
 std::unique_ptr<DiarioSqlite> DiarioSqlite::CriaNaPasta(const fs::path& pasta,
                                                         const CabecalhoDiario& cabecalho) {
     std::error_code erro;
-    const bool criada = fs::create_directories(pasta, erro);
+    [[maybe_unused]] const bool criada = fs::create_directories(pasta, erro);
     if (erro)
         throw ErroDiario("Não foi possível criar a pasta dos diários " + Utf8(pasta) + ": " + erro.message());
 #ifndef _WIN32
@@ -333,8 +333,11 @@ void AnotaDesfazimento(const fs::path& arquivo, const DesfazimentoDiario& d) {
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         falha();
     std::string revertidas;
-    for (const int64_t id : d.revertidas)
-        revertidas += (revertidas.empty() ? "" : ",") + std::to_string(id);
+    for (const int64_t id : d.revertidas) {
+        if (!revertidas.empty())
+            revertidas += ',';
+        revertidas += std::to_string(id);
+    }
     for (const char* sql : {"UPDATE desfazimento SET estado = ?, duplicatas = ? WHERE diario = ?",
                             "INSERT INTO desfazimento (estado, duplicatas, diario, momento, documento) "
                             "VALUES (?, ?, ?, ?, ?)"}) {
