@@ -83,8 +83,11 @@ std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos) {
                                                   sistema == Sistema::Integrado ? std::to_string(m.financeiro)
                                                                                 : "",
                                                   grupos[g].grafiasUnidas ? "unidas" : ""};
-            for (size_t i = 0; i < campos.size(); ++i)
-                texto += (i ? ";" : "") + CampoCsv(campos[i]);
+            for (size_t i = 0; i < campos.size(); ++i) {
+                if (i)
+                    texto += ';';
+                texto += CampoCsv(campos[i]);
+            }
             texto += "\r\n";
         }
     return texto;

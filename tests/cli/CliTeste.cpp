@@ -33,28 +33,6 @@ using namespace vardelo::teste;
 
 namespace {
 
-// Every table the runs touch: its key and its code column.
-struct Tabela {
-    const char* nome;
-    const char* chave;
-    const char* codigo;
-    bool financeiro;
-};
-const Tabela kTabelas[] = {
-    {"TB_Clientes", "CLI_CODIGO", "CLI_CODIGOFINANCEIRO", false},
-    {"TB_Contrato", "CTR_CODIGO", "CLI_CODIGO", false},
-    {"TB_Materiais", "MAT_CODIGO", "CLI_CODIGO", false},
-    {"TB_Pessoas", "PES_CODIGO", "PES_CGCCPF", true},
-    {"TB_Contratos", "CON_CODIGO", "PES_CODIGO", true},
-    {"TB_Boletos", "BOL_CODIGO", "PES_CODIGO", true},
-    {"TB_CarteiraCobranca", "CAR_CODIGO", "PES_CODIGO", true},
-    {"TB_Cheques", "CHQ_CODIGO", "PES_CODIGO", true},
-    {"TB_ComissionadosContrato", "CMC_CODIGO", "PES_CODIGO", true},
-    {"TB_ContaMensal", "CTM_CODIGO", "PES_CODIGO", true},
-    {"TB_ContasPagar", "CPG_CODIGO", "PES_CODIGO", true},
-    {"TB_ContasReceber", "CRC_CODIGO", "PES_CODIGO", true},
-};
-
 // A table whose key refers to clients and which the run does not repoint.
 const std::string kTabelaVisitas =
     "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER,"
@@ -69,9 +47,6 @@ const std::vector<std::string> kVisitasPorDuasColunas{
     " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE, DOCUMENTO) REFERENCES TB_Clientes (CLI_CODIGO, "
     "CLI_CGCCPF))",
     "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE, DOCUMENTO) VALUES (1, 17, '12345678000195')"};
-
-// Table name -> key -> code column, as committed.
-using Foto = std::map<std::string, std::map<std::string, std::string>>;
 
 std::string SenhaDaExecucao() {
     static const std::string senha = [] {
