@@ -22,6 +22,9 @@ std::filesystem::path ArquivoBase(const std::filesystem::path& suite, const char
     return suite / pastaSistema / kArquivoBase;
 }
 
+namespace {
+
+// The system folders whose settings file a run of `sistema` needs.
 std::vector<const char*> PastasDoSistema(Sistema sistema) {
     switch (sistema) {
     case Sistema::Quenlo:
@@ -33,6 +36,8 @@ std::vector<const char*> PastasDoSistema(Sistema sistema) {
     }
     return {kPastaQuenlo, kPastaFinanceiro};
 }
+
+} // namespace
 
 Escolha Escolha::Resolve(Sistema sistema, const std::filesystem::path& suite) {
     Escolha e;

@@ -23,9 +23,6 @@ inline constexpr const char* kArquivoBase = "BaseZirel.ini";
 // The settings file of a system folder (kPastaQuenlo or kPastaFinanceiro) in the suite folder.
 std::filesystem::path ArquivoBase(const std::filesystem::path& suite, const char* pastaSistema);
 
-// The system folders whose settings file a run of `sistema` needs.
-std::vector<const char*> PastasDoSistema(Sistema sistema);
-
 // A run's choice, resolved against its suite folder.
 struct Escolha {
     Sistema sistema = Sistema::Integrado;

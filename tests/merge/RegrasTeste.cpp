@@ -2,9 +2,12 @@
 #include "db/Erros.h"
 #include "db/TabelaCatalogo.h"
 #include "merge/Plano.h"
+#include "sessao/Escolha.h"
+#include "tools/BancoTeste.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -61,6 +64,55 @@ TEST(Regras, Identificador) {
             else
                 EXPECT_THROW(Identificador(c.nome, static_cast<unsigned short>(dialeto)), ErroCliente);
         }
+}
+
+// The choice worked out against a suite folder: which settings files it needs and which databases
+// it connects, in order; the person run takes the client database along only when the client
+// system is installed.
+TEST(Regras, EscolhaDaSuite) {
+    teste::PastaTemporaria suite;
+    using Pastas = std::vector<std::string>;
+    auto nomes = [](const std::vector<const char*>& pastas) { return Pastas(pastas.begin(), pastas.end()); };
+    const struct {
+        Sistema sistema;
+        bool comClientes; // "Zirel Quenlo/BaseZirel.ini" exists
+        Pastas necessarias, usadas;
+        bool comSistemaClientes;
+    } casos[] = {
+        {Sistema::Quenlo, true, {kPastaQuenlo}, {kPastaQuenlo}, false},
+        {Sistema::Quenlo, false, {kPastaQuenlo}, {kPastaQuenlo}, false},
+        {Sistema::Financeiro, false, {kPastaFinanceiro}, {kPastaFinanceiro}, false},
+        {Sistema::Financeiro, true, {kPastaFinanceiro}, {kPastaFinanceiro, kPastaQuenlo}, true},
+        {Sistema::Integrado,
+         false,
+         {kPastaQuenlo, kPastaFinanceiro},
+         {kPastaQuenlo, kPastaFinanceiro},
+         false},
+    };
+    const std::filesystem::path ini = ArquivoBase(suite.Caminho(), kPastaQuenlo);
+    EXPECT_EQ(ini, suite / "Zirel Quenlo" / "BaseZirel.ini");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(NomeSistema(c.sistema)) +
+                     (c.comClientes ? ", client system installed" : ""));
+        std::filesystem::remove_all(suite / "Zirel Quenlo");
+        if (c.comClientes)
+            teste::EscreveIni(ini, "z.fdb");
+        const Escolha e = Escolha::Resolve(c.sistema, suite.Caminho());
+        EXPECT_EQ(nomes(e.necessarias), c.necessarias);
+        EXPECT_EQ(nomes(e.usadas), c.usadas);
+        EXPECT_EQ(e.ComSistemaClientes(), c.comSistemaClientes);
+        EXPECT_EQ(e.UsaClientes(), std::count(c.usadas.begin(), c.usadas.end(), kPastaQuenlo) == 1);
+        EXPECT_TRUE(e.bancos.empty());
+    }
+    // An undo connects the databases its journal names, by name, in the same order.
+    const Escolha ambas = Escolha::DosBancos("z.fdb", "f.fdb");
+    EXPECT_EQ(nomes(ambas.usadas), (Pastas{kPastaQuenlo, kPastaFinanceiro}));
+    EXPECT_EQ(ambas.bancos.at(kPastaQuenlo), "z.fdb");
+    EXPECT_EQ(ambas.bancos.at(kPastaFinanceiro), "f.fdb");
+    const Escolha financeiro = Escolha::DosBancos("", "f.fdb");
+    EXPECT_EQ(nomes(financeiro.usadas), Pastas{kPastaFinanceiro});
+    EXPECT_FALSE(financeiro.UsaClientes());
+    EXPECT_TRUE(financeiro.UsaFinanceiro());
 }
 
 } // namespace
