@@ -163,8 +163,9 @@ std::string Onde(const Relatorio& relatorio, Sistema sistema) {
     if (g.duplicatas.empty() || g.duplicatas.back().completa)
         return "depois do documento " + g.documento;
     const DuplicataFeita& d = g.duplicatas.back();
-    return "no documento " + g.documento + ", ao unificar o " + Codigos(sistema, d.codigo, d.financeiro) +
-           " no sobrevivente " + Codigos(sistema, g.sobrevivente, g.sobreviventeFinanceiro);
+    return "no documento " + g.documento + ", ao unificar o " +
+           Codigos(sistema, d.duplicata, d.duplicataFinanceiro) + " no sobrevivente " +
+           Codigos(sistema, g.sobrevivente, g.sobreviventeFinanceiro);
 }
 
 } // namespace

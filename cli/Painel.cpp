@@ -104,8 +104,8 @@ void Painel::InicioGrupo(const std::string& documento, int32_t sobrevivente, int
     relatorio_.InicioGrupo(documento, sobrevivente, sobreviventeFinanceiro);
 }
 
-void Painel::InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) {
-    relatorio_.InicioDuplicata(codigo, financeiro, motivo);
+void Painel::InicioDuplicata(const Duplicata& duplicata, SemFinanceiro motivo) {
+    relatorio_.InicioDuplicata(duplicata, motivo);
 }
 
 void Painel::DuplicataConcluida() {
@@ -116,8 +116,8 @@ void Painel::DuplicataDesfeita() {
     relatorio_.DuplicataDesfeita();
 }
 
-void Painel::Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) {
-    relatorio_.Protegida(codigo, financeiro, referencias);
+void Painel::Protegida(const Duplicata& duplicata, const std::string& referencias) {
+    relatorio_.Protegida(duplicata, referencias);
 }
 
 void Painel::ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) {

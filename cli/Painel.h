@@ -30,10 +30,10 @@ public:
 
     void InicioGrupo(const std::string& documento, int32_t sobrevivente,
                      int32_t sobreviventeFinanceiro) override;
-    void InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) override;
+    void InicioDuplicata(const Duplicata& duplicata, SemFinanceiro motivo) override;
     void DuplicataConcluida() override;
     void DuplicataDesfeita() override;
-    void Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) override;
+    void Protegida(const Duplicata& duplicata, const std::string& referencias) override;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) override;
     bool QuerContagens() const override { return true; }
     bool InterrupcaoPedida() override;

@@ -188,7 +188,7 @@ void EscreveReferenciasFora(std::ostream& saida, const Referencias& referencias,
                             ++duplicatas;
                         }
                 } else if (d.protegida.find(c.Nome() + " (") != std::string::npos) {
-                    const auto it = r.porCodigo.find(c.financeiro ? d.financeiro : d.codigo);
+                    const auto it = r.porCodigo.find(c.financeiro ? d.duplicataFinanceiro : d.duplicata);
                     linhas += it == r.porCodigo.end() ? 0 : it->second;
                     ++duplicatas;
                 }

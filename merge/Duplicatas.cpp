@@ -49,8 +49,7 @@ void Duplicatas::Executa(Tarefa& t, const std::vector<long>* contagens) {
         Protege(t);
         return;
     }
-    progresso_.InicioDuplicata(t.duplicata, t.duplicataFinanceiro,
-                               lado_->integrado ? t.motivo : SemFinanceiro::Nao);
+    progresso_.InicioDuplicata(t, lado_->integrado ? t.motivo : SemFinanceiro::Nao);
     if (contagens) {
         // The batch has run and the journal holds it: its counts are told as the statements'
         // own would be.
@@ -200,7 +199,7 @@ std::vector<ChamadaRotina> Duplicatas::Chamadas(const Tarefa& t) {
 
 void Duplicatas::Protege(const Tarefa& t) {
     protegidas_.push_back({t.documento, t.duplicata, t.duplicataFinanceiro, t.protegida});
-    progresso_.Protegida(t.duplicata, t.duplicataFinanceiro, t.protegida);
+    progresso_.Protegida(t, t.protegida);
     if (Diario* diario = sessao_.DiarioAtual()) {
         DuplicataDiario d;
         static_cast<Duplicata&>(d) = t;

@@ -36,14 +36,14 @@ public:
     virtual void InicioGrupo(const std::string& /*documento*/, int32_t /*sobrevivente*/,
                              int32_t /*sobreviventeFinanceiro*/) {}
     // A duplicate about to be merged, and why its person stays where it is (integrated run).
-    virtual void InicioDuplicata(int32_t /*codigo*/, int32_t /*financeiro*/, SemFinanceiro /*motivo*/) {}
+    virtual void InicioDuplicata(const Duplicata& /*duplicata*/, SemFinanceiro /*motivo*/) {}
     // The duplicate under way was merged whole.
     virtual void DuplicataConcluida() {}
     // The duplicate under way was refused: its statements were undone in both databases.
     virtual void DuplicataDesfeita() {}
     // The duplicate is left whole, not merged: rows outside the plan (`referencias`, "TABELA.COLUNA
     // (n linhas), ...") point at it.
-    virtual void Protegida(int32_t /*codigo*/, int32_t /*financeiro*/, const std::string& /*referencias*/) {}
+    virtual void Protegida(const Duplicata& /*duplicata*/, const std::string& /*referencias*/) {}
     // A statement routine ran and changed `linhas` rows of `tabela` (-1: not counted, see
     // QuerContagens).
     virtual void ComandoExecutado(const std::string& /*rotina*/, const std::string& /*tabela*/,
