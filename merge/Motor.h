@@ -2,7 +2,6 @@
 // or batches of duplicates in one block per database).
 #pragma once
 
-#include "merge/Duplicatas.h"
 #include "merge/Tarefa.h"
 
 #include <vector>
@@ -20,17 +19,6 @@ public:
     // true when one of them changes a code of `linhas`. `Leu` marks such a reading.
     virtual bool AfetaLidas(const std::vector<Linha>& /*linhas*/) const { return false; }
     virtual void Leu() {}
-};
-
-// Each duplicate's statements on their own, prepared at each call.
-class MotorPorChamada : public Motor {
-public:
-    explicit MotorPorChamada(Duplicatas& duplicatas) : duplicatas_(duplicatas) {}
-    void Envia(Tarefa tarefa) override { duplicatas_.Executa(tarefa, nullptr); }
-    void Esvazia() override {}
-
-private:
-    Duplicatas& duplicatas_;
 };
 
 } // namespace vardelo

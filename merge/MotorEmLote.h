@@ -4,6 +4,7 @@
 #pragma once
 
 #include "merge/Bloco.h"
+#include "merge/Duplicatas.h"
 #include "merge/Motor.h"
 #include "sessao/Sessao.h"
 #include "sessao/Unidade.h"

@@ -4,6 +4,7 @@
 #include "diario/DiarioSqlite.h"
 #include "merge/Consultas.h"
 #include "merge/MotorEmLote.h"
+#include "merge/MotorPorChamada.h"
 #include "sessao/Conecta.h"
 
 #include <algorithm>
