@@ -7,13 +7,12 @@
 // Usage: vardelo-bench-verifica PASTA_DA_SUITE
 // The credentials come from ISC_USER and ISC_PASSWORD. The deleted codes are the gaps in the
 // codes of TB_Clientes and TB_Pessoas, which vardelo-bench-bancos numbers from 1 without gaps.
+#include "bench/Cpu.h"
 #include "cli/Verificacao.h"
 #include "db/BibliotecaCliente.h"
 #include "db/ConectaBase.h"
 #include "db/Consulta.h"
 #include "merge/Descoberta.h"
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <clocale>
@@ -28,20 +27,13 @@ using namespace vardelo;
 
 namespace {
 
-double Cpu() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-           static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
 // Prints one Markdown row: the step, its wall and CPU seconds (embedded: the engine's too).
 void Mede(const char* passo, const std::function<std::string()>& faz) {
     const auto inicio = std::chrono::steady_clock::now();
-    const double cpu = Cpu();
+    const double cpu = bench::SegundosCpu();
     const std::string resultado = faz();
     const double parede = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    std::printf("| %s | %.3f | %.3f | %s |\n", passo, parede, Cpu() - cpu, resultado.c_str());
+    std::printf("| %s | %.3f | %.3f | %s |\n", passo, parede, bench::SegundosCpu() - cpu, resultado.c_str());
     std::fflush(stdout);
 }
 
