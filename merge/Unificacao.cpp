@@ -582,6 +582,8 @@ Resultado Unificador::Unifica(Sistema sistema) {
         }
     }
     ExecutaLote(sistema);
+    if (antesDoFim_)
+        antesDoFim_();
     if (confirmarNoFim_) {
         // A finished run is made permanent before it is reported as done.
         ConfirmaUsadas(usadas->zirel, usadas->financeiro);
