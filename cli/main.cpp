@@ -279,6 +279,21 @@ public:
         unificador_.DefineConfirmacaoNoFim(!opcoes_.simular);
         unificador_.DefineLote(opcoes_.protocoloPorComando ? 0 : DuplicatasPorLote());
         unificador_.DefineGuardaFim([] { return std::make_shared<FimProtegido>(); });
+        // The check after a merge reads in transactions started just before its commit: they see
+        // what it committed, and while they live the engine does not collect the record versions
+        // the merge replaced. A transaction started after the commit would collect, at every
+        // row the check passes, what the next reader of those rows collects otherwise.
+        unificador_.DefineAntesDoFim([this] {
+            if (!verificado_ || opcoes_.simular)
+                return;
+            try {
+                for (Conexao* conexao : {&sessao_.Zirel(), &sessao_.Financeiro()})
+                    if (conexao->Aberta())
+                        conexao->IniciaSeguinte();
+            } catch (const std::exception&) {
+                // The check then reads in a transaction of its own after the commit.
+            }
+        });
         Escolhas escolhas;
         escolhas.unificarGrafias = opcoes_.unificarGrafias;
         if (plano)
@@ -442,6 +457,8 @@ private:
         if (!verificado_ || fim_ == Fim::SemConexao)
             return;
         if (!opcoes_.simular) {
+            for (Conexao* conexao : {&sessao_.Zirel(), &sessao_.Financeiro()})
+                conexao->UsaSeguinte();
             LeSoltasDepois();
             sessao_.DesfazPendentes(); // only read
         }

@@ -126,6 +126,7 @@ void Conexao::FechaRecursos() noexcept {
 void Conexao::Desanexa(ISC_STATUS* status) noexcept {
     FechaRecursos();
     transacao_.Finaliza();
+    seguinte_.Finaliza();
     Fb().detach_database(status, &banco_);
     // Closed either way: a failed detach leaves an attachment nobody can use.
     banco_ = 0;
@@ -156,6 +157,26 @@ isc_tr_handle* Conexao::Transacao() {
     if (!transacao_.Ativa())
         transacao_.Inicia(&banco_, MontaTpb());
     return transacao_.Handle();
+}
+
+void Conexao::IniciaSeguinte() {
+    Abre();
+    if (seguinte_.Ativa())
+        return;
+    seguinte_.DefineAcaoPadrao(AcaoPadrao::Rollback);
+    seguinte_.Inicia(&banco_, MontaTpb());
+}
+
+void Conexao::UsaSeguinte() {
+    if (!seguinte_.Ativa())
+        return;
+    if (transacao_.Ativa()) {
+        seguinte_.Finaliza();
+        return;
+    }
+    const AcaoPadrao acao = transacao_.Acao();
+    transacao_ = std::move(seguinte_);
+    transacao_.DefineAcaoPadrao(acao);
 }
 
 void Conexao::Prepara(Comando& comando, const std::string& textoUtf8, Descricao descricao) {

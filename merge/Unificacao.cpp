@@ -302,6 +302,8 @@ Resultado Unificador::Unifica(const Escolha& escolha) {
     else
         motor = std::make_unique<MotorPorChamada>(duplicatas_);
     resultado.grupos = UnificaGrupos(lado, *motor, documentos);
+    if (antesDoFim_)
+        antesDoFim_();
     if (confirmarNoFim_) {
         // A finished run is made permanent before it is reported as done.
         const std::shared_ptr<void> guarda = guardaFim_ ? guardaFim_() : nullptr;

@@ -80,6 +80,9 @@ public:
     // Made while the run ends its databases' transactions, and dropped after (the terminal
     // keeps a second stop from cutting that end short).
     void DefineGuardaFim(std::function<std::shared_ptr<void>()> guarda) { guardaFim_ = std::move(guarda); }
+    // Called once every duplicate of a run has been sent, before the run commits (the terminal
+    // then starts the transactions its reference check reads in after the commit).
+    void DefineAntesDoFim(std::function<void()> antesDoFim) { antesDoFim_ = std::move(antesDoFim); }
     // How a run's journal is made. By default a run that commits writes an SQLite journal in
     // the folder "Vardelo" of the suite folder, and a preview writes none.
     void DefineFabricaDiario(FabricaDiario fabrica) { fabricaDiario_ = std::move(fabrica); }
@@ -160,6 +163,7 @@ private:
     bool confirmarNoFim_ = true;
     ObservadorDuasFases observador_;
     std::function<std::shared_ptr<void>()> guardaFim_;
+    std::function<void()> antesDoFim_;
     FabricaDiario fabricaDiario_;
     LeitorImagens leitor_;
     Duplicatas duplicatas_;

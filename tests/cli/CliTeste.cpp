@@ -1072,32 +1072,43 @@ TEST(Cli, PreviaAconselhaCopiaEDesfazer) {
         << r.saida;
 }
 
-// A merge that leaves references to deleted clients (here a trigger of the installation writes
-// them) is reported by both checks, the default one (the deleted codes only) and the full one,
-// in the preview and after the merge, and exits 1.
+// A merge that leaves references to deleted clients is reported by both checks, the default one
+// (the deleted codes only) and the full one, in the preview and after the merge, and exits 1.
+// Here triggers of the installation write them: as each client is deleted, or when the merge
+// commits (a merge's check reads what it committed; a preview commits nothing).
 TEST(Cli, VerificacaoApontaReferenciasSoltasNovas) {
+    const std::vector<std::string> aoExcluir{
+        "CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
+        "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000 + OLD.CLI_CODIGO, "
+        "OLD.CLI_CODIGO); END"};
+    const std::vector<std::string> aoConfirmar{
+        "CREATE TABLE TB_FilaExcluidos (CODIGO INTEGER)",
+        "CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
+        "INSERT INTO TB_FilaExcluidos (CODIGO) VALUES (OLD.CLI_CODIGO); END",
+        "CREATE TRIGGER TR_CONFIRMACAO ON TRANSACTION COMMIT AS BEGIN "
+        "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) SELECT 900000 + CODIGO, CODIGO "
+        "FROM TB_FilaExcluidos; DELETE FROM TB_FilaExcluidos; END"};
+    const char* rapida =
+        "Referências soltas aos códigos excluídos: 8 (verificação rápida)\n  TB_CONTRATO.CLI_CODIGO: 8\n";
+    const char* completa = "Referências soltas (antes -> depois): 0 -> 8 (verificação completa)\n";
+    const char* deixaria = "ATENÇÃO: a unificação deixaria referências soltas novas.\n";
+    const char* deixou = "ATENÇÃO: a unificação deixou referências soltas novas.\n";
     const struct {
+        const std::vector<std::string>* instalacao;
         std::vector<std::string> argumentos;
         const char* contagem;
         const char* aviso;
     } execucoes[] = {
-        {{"--sistema", "quenlo", "--simular"},
-         "Referências soltas aos códigos excluídos: 8 (verificação rápida)\n  TB_CONTRATO.CLI_CODIGO: 8\n",
-         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
-        {{"--sistema", "quenlo", "--simular", "--verificacao-completa"},
-         "Referências soltas (antes -> depois): 0 -> 8 (verificação completa)\n",
-         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
-        {{"--sistema", "quenlo"},
-         "Referências soltas aos códigos excluídos: 8 (verificação rápida)\n  TB_CONTRATO.CLI_CODIGO: 8\n",
-         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
-        {{"--sistema", "quenlo", "--verificacao-completa"},
-         "Referências soltas (antes -> depois): 0 -> 8 (verificação completa)\n",
-         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+        {&aoExcluir, {"--sistema", "quenlo", "--simular"}, rapida, deixaria},
+        {&aoExcluir, {"--sistema", "quenlo", "--simular", "--verificacao-completa"}, completa, deixaria},
+        {&aoExcluir, {"--sistema", "quenlo"}, rapida, deixou},
+        {&aoExcluir, {"--sistema", "quenlo", "--verificacao-completa"}, completa, deixou},
+        {&aoConfirmar, {"--sistema", "quenlo"}, rapida, deixou},
+        {&aoConfirmar, {"--sistema", "quenlo", "--verificacao-completa"}, completa, deixou},
+        {&aoConfirmar, {"--sistema", "integrado"}, rapida, deixou},
     };
     for (const auto& execucao : execucoes) {
-        Instalacao inst({"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
-                         "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000 + OLD.CLI_CODIGO, "
-                         "OLD.CLI_CODIGO); END"});
+        Instalacao inst(*execucao.instalacao);
         const Resultado r = inst.Roda(execucao.argumentos);
         EXPECT_EQ(r.codigo, 1) << r.erros;
         EXPECT_NE(r.saida.find(execucao.contagem), std::string::npos) << r.saida;

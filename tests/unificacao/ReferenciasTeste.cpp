@@ -206,18 +206,24 @@ TEST_F(Referencias, DescobertaLeOCatalogo) {
 }
 
 // The default check counts the rows that point at deleted codes, with or without an index on the
-// column, across more codes than one statement takes.
+// column, across more codes than one execution of the counting block takes (2,909): the last
+// code, in the second execution's part of the list, is pointed at too.
 TEST_F(Referencias, ContaOQueApontaParaCodigosExcluidos) {
     Preenche();
     for (int i = 0; i < 300; ++i)
         zirel_.Executa("INSERT INTO TB_OrdemServico VALUES (" + std::to_string(1000 + i) + ", " +
                        std::to_string(2000 + i % 150) + ")");
+    zirel_.Executa("INSERT INTO TB_OrdemServico VALUES (5000, 200000)");
+    zirel_.Executa("INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000, 200000)");
     std::vector<int32_t> codigos{20};
     for (int32_t c = 2000; c < 2150; c += 2)
         codigos.push_back(c); // 75 codes, each pointed at twice
     for (int32_t c = 5000; c < 5100; ++c)
         codigos.push_back(c); // pointed at by nothing
-    codigos.push_back(10);    // in the second statement's codes
+    for (int32_t c = 100000; c < 103200; ++c)
+        codigos.push_back(c);  // pointed at by nothing, past the first execution's codes
+    codigos.push_back(200000); // the last code, in the second execution
+    codigos.push_back(10);
     componentes_.Zirel().DefineNomeBanco(zirel_.Nome());
     componentes_.Zirel().Abre();
     const struct {
@@ -226,9 +232,9 @@ TEST_F(Referencias, ContaOQueApontaParaCodigosExcluidos) {
         bool indice;
         long linhas;
     } casos[] = {
-        {"TB_ORDEMSERVICO", "CLI_CODIGO", false, 2 + 150},
+        {"TB_ORDEMSERVICO", "CLI_CODIGO", false, 2 + 150 + 1},
         {"TB_VISITAS", "CLIENTE", true, 1},
-        {"TB_CONTRATO", "CLI_CODIGO", true, 2},
+        {"TB_CONTRATO", "CLI_CODIGO", true, 2 + 1},
     };
     for (const auto& caso : casos) {
         EXPECT_EQ(TemIndice(componentes_.Zirel(), caso.tabela, caso.coluna), caso.indice) << caso.tabela;
