@@ -189,11 +189,9 @@ void Conexao::Prepara(Comando& comando, const std::string& textoUtf8, Descricao 
         if (remota_)
             descricao = Descricao::Completa;
         comando.Prepara(tr, ParaAnsi(textoUtf8), cfg_.dialeto, descricao);
-    } catch (const ErroBanco& e) {
-        if (e.Contem(isc_lost_db_connection)) {
-            comando.Libera();
-            FechaForcado();
-        }
+    } catch (const ConexaoPerdida&) {
+        comando.Libera();
+        FechaForcado();
         throw;
     }
 }
@@ -205,9 +203,8 @@ void Conexao::ExecutaImediato(const std::string& textoUtf8) {
     Fb().dsql_execute_immediate(status, &banco_, tr, 0, texto.c_str(), cfg_.dialeto, nullptr);
     try {
         Verifica(status);
-    } catch (const ErroBanco& e) {
-        if (e.Contem(isc_lost_db_connection))
-            FechaForcado();
+    } catch (const ConexaoPerdida&) {
+        FechaForcado();
         throw;
     }
 }

@@ -90,7 +90,7 @@ public:
     void DefineAcaoPadrao(AcaoPadrao acao) { transacao_.DefineAcaoPadrao(acao); }
     AcaoPadrao Acao() const { return transacao_.Acao(); }
     // Ends the transaction now, reporting a failure (the transaction then stays active); with
-    // no active transaction, ErroCliente.
+    // no active transaction, UsoIndevido.
     void Commit() { transacao_.Commit(); }
     void Rollback() { transacao_.Rollback(); }
     // Starts a second transaction beside the active one, to follow it. Started before a commit,

@@ -116,7 +116,7 @@ ValorColuna ValorInteiro(int32_t n) {
 void LigaValores(Descritor& entrada, const std::vector<ValorColuna>& valores, isc_db_handle* banco,
                  isc_tr_handle* transacao) {
     if (static_cast<size_t>(entrada.Quantidade()) != valores.size())
-        throw ErroCliente("The statement's parameters do not match the values");
+        throw UsoIndevido("The statement's parameters do not match the values");
     for (int i = 0; i < entrada.Quantidade(); ++i) {
         const ValorColuna& valor = valores[static_cast<size_t>(i)];
         XSQLVAR& v = entrada.Var(i);

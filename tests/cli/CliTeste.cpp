@@ -1,8 +1,8 @@
 // vardelo-cli run as a process against real databases: embedded, and through the test server
 // where only a server shows the behaviour.
-#include "tests/apoio/BancoTeste.h"
 #include "tests/cli/Esperado.h"
 #include "tests/cli/Processo.h"
+#include "tools/BancoTeste.h"
 #include "tools/Bancos.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 #include "db/ConectaBase.h"
 #include "db/Consulta.h"
 #include "db/Erros.h"
-#include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/Falhas.h"
+#include "tools/BancoTeste.h"
 #ifndef _WIN32
-#include "tests/apoio/ProxyTcp.h"
+#include "tools/ProxyTcp.h"
 #endif
 #include "db/Texto.h"
 

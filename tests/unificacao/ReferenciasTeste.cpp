@@ -1,8 +1,8 @@
 // References the plan does not list: found in the catalog, their duplicates left whole by
 // default, repointed on request by both engines, and undone.
+#include "desfazer/Desfazimento.h"
+#include "diario/DiarioSqlite.h"
 #include "merge/Descoberta.h"
-#include "merge/Desfazimento.h"
-#include "merge/DiarioSqlite.h"
 #include "tests/unificacao/Instalacao.h"
 #include "tools/Bancos.h"
 
@@ -142,7 +142,7 @@ protected:
     }
 
     ResultadoDesfazer Desfazer(const fs::path& diario) {
-        Componentes componentes(teste::CredenciaisEmbutidas());
+        Sessao componentes(teste::CredenciaisEmbutidas());
         return Desfaz(componentes, diario, {},
                       [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
                           return DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
@@ -178,7 +178,7 @@ TEST_F(Referencias, DescobertaLeOCatalogo) {
           {true, "TB_RECIBOS", "PES_CODIGO", "", ""}}},
     };
     for (const auto& caso : casos) {
-        Conexao& conexao = caso.financeiro ? componentes_.DB_Financeiro : componentes_.DB_Zirel;
+        Conexao& conexao = caso.financeiro ? componentes_.Financeiro() : componentes_.Zirel();
         conexao.DefineNomeBanco(caso.financeiro ? financeiro_.Nome() : zirel_.Nome());
         conexao.Abre();
         std::vector<ColunaReferencia> achadas = DescobreReferencias(conexao, caso.financeiro);
@@ -201,7 +201,7 @@ TEST_F(Referencias, DescobertaLeOCatalogo) {
         {"RDB$RELATIONS", "RDB$RELATION_ID", EstadoColuna::SemTabela},
     };
     for (const auto& c : colunas)
-        EXPECT_EQ(InspecionaColuna(componentes_.DB_Zirel, c.tabela, c.coluna), c.estado) << c.tabela;
+        EXPECT_EQ(InspecionaColuna(componentes_.Zirel(), c.tabela, c.coluna), c.estado) << c.tabela;
     componentes_.DesfazPendentes();
 }
 
@@ -224,8 +224,8 @@ TEST_F(Referencias, ContaOQueApontaParaCodigosExcluidos) {
         codigos.push_back(c);  // pointed at by nothing, past the first execution's codes
     codigos.push_back(200000); // the last code, in the second execution
     codigos.push_back(10);
-    componentes_.DB_Zirel.DefineNomeBanco(zirel_.Nome());
-    componentes_.DB_Zirel.Abre();
+    componentes_.Zirel().DefineNomeBanco(zirel_.Nome());
+    componentes_.Zirel().Abre();
     const struct {
         const char* tabela;
         const char* coluna;
@@ -237,8 +237,8 @@ TEST_F(Referencias, ContaOQueApontaParaCodigosExcluidos) {
         {"TB_CONTRATO", "CLI_CODIGO", true, 2 + 1},
     };
     for (const auto& caso : casos) {
-        EXPECT_EQ(TemIndice(componentes_.DB_Zirel, caso.tabela, caso.coluna), caso.indice) << caso.tabela;
-        EXPECT_EQ(ContaApontando(componentes_.DB_Zirel, caso.tabela, caso.coluna, codigos), caso.linhas)
+        EXPECT_EQ(TemIndice(componentes_.Zirel(), caso.tabela, caso.coluna), caso.indice) << caso.tabela;
+        EXPECT_EQ(ContaApontando(componentes_.Zirel(), caso.tabela, caso.coluna, codigos), caso.linhas)
             << caso.tabela;
     }
     componentes_.DesfazPendentes();

@@ -2,9 +2,9 @@
 // stand-in gds32.dll (tests/wine/gds32): the demo installation previewed, merged and undone, a
 // backup, a refused password; the databases checked after each run. Run by .ci/windows.sh, which
 // sets VARDELO_WINE_CLI (the .exe, with gds32.dll beside it) and WINEPREFIX; skipped without them.
-#include "tests/apoio/BancoTeste.h"
 #include "tests/cli/Esperado.h"
 #include "tests/cli/Processo.h"
+#include "tools/BancoTeste.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,16 @@
-#include "merge/Desfazimento.h"
+#include "desfazer/Desfazimento.h"
 
 #include "db/ArquivoIni.h"
 #include "db/Comando.h"
 #include "db/Erros.h"
+#include "db/TabelaCatalogo.h"
 #include "db/Texto.h"
-#include "merge/DiarioSqlite.h"
-#include "merge/Imagens.h"
+#include "desfazer/ConferenciaValores.h"
+#include "diario/DiarioSqlite.h"
+#include "sessao/Conecta.h"
+#include "sessao/Unidade.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
 
@@ -60,35 +62,49 @@ struct Localizador {
 
 class Revertedor {
 public:
-    Revertedor(Componentes& c) : c_(c) {}
+    explicit Revertedor(Sessao& sessao) : c_(sessao) {}
 
+    // Puts the duplicate back as one unit in both databases, or refuses it with the reason
+    // (left as the merge left it). Raises only when the databases' pending work is gone.
     DuplicataRevertida Reverte(const DuplicataDiario& d, const std::string& escolha);
 
 private:
-    Conexao& ConexaoDe(const LinhaImagem& l) { return l.financeiro ? c_.DB_Financeiro : c_.DB_Zirel; }
-    const TabelaCatalogo& Tabela(Conexao& conexao, const std::string& nome) {
-        auto& t = catalogo_[{&conexao, nome}];
-        if (t.nome.empty())
-            t = LeTabela(conexao, nome);
-        if (t.colunas.empty())
-            throw ErroCliente("a tabela " + nome + " não existe mais na base " + conexao.NomeBanco());
-        return t;
-    }
+    Conexao& ConexaoDe(const LinhaImagem& l) { return l.financeiro ? c_.Financeiro() : c_.Zirel(); }
+    // The table as the catalog has it; ObjetoDesconhecido when it is gone.
+    const TabelaCatalogo& Tabela(Conexao& conexao, const std::string& nome);
     Localizador Localiza(Conexao& conexao, const LinhaImagem& l);
     std::optional<std::string> Verifica(const DuplicataDiario& d, const std::string& escolha,
                                         bool& naoGravada);
     void Aplica(const DuplicataDiario& d, DuplicataRevertida& r);
     bool Existe(Conexao& conexao, const char* tabela, const char* coluna, int32_t codigo);
 
-    Componentes& c_;
+    Sessao& c_;
     std::map<std::pair<Conexao*, std::string>, TabelaCatalogo> catalogo_;
 };
+
+// A catalog name as the statement writes it; one that cannot be written refuses the duplicate.
+std::string Citado(const std::string& nome, unsigned short dialeto) {
+    try {
+        return Identificador(nome, dialeto);
+    } catch (const ErroCliente& e) {
+        throw ObjetoDesconhecido(e.what());
+    }
+}
 
 const ValorColuna* Coluna(const LinhaImagem& l, const std::string& nome) {
     for (const ValorColuna& v : l.valores)
         if (v.coluna == nome)
             return &v;
     return nullptr;
+}
+
+const TabelaCatalogo& Revertedor::Tabela(Conexao& conexao, const std::string& nome) {
+    auto& t = catalogo_[{&conexao, nome}];
+    if (t.nome.empty())
+        t = LeTabela(conexao, nome);
+    if (t.colunas.empty())
+        throw ObjetoDesconhecido("a tabela " + nome + " não existe mais na base " + conexao.NomeBanco());
+    return t;
 }
 
 Localizador Revertedor::Localiza(Conexao& conexao, const LinhaImagem& l) {
@@ -105,8 +121,8 @@ Localizador Revertedor::Localiza(Conexao& conexao, const LinhaImagem& l) {
     for (const std::string& nome : colunas) {
         const ValorColuna* v = Coluna(l, nome);
         if (!v)
-            throw ErroCliente("O diário não guarda a coluna " + nome + " de " + l.tabela);
-        loc.onde += std::string(loc.onde.empty() ? "" : " AND ") + Identificador(nome, dialeto) +
+            throw ObjetoDesconhecido("O diário não guarda a coluna " + nome + " de " + l.tabela);
+        loc.onde += std::string(loc.onde.empty() ? "" : " AND ") + Citado(nome, dialeto) +
                     (porChave ? " = ?" : " IS NOT DISTINCT FROM ?");
         loc.valores.push_back(*v);
         if (porChave)
@@ -130,7 +146,7 @@ std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const 
     for (const LinhaImagem& l : d.linhas) {
         Conexao& conexao = ConexaoDe(l);
         const Localizador loc = Localiza(conexao, l);
-        const std::string tabela = Identificador(Tabela(conexao, l.tabela).nome, conexao.Dialeto());
+        const std::string tabela = Citado(Tabela(conexao, l.tabela).nome, conexao.Dialeto());
         if (l.excluida) {
             ++excluidas;
             if (!Roda(conexao, "SELECT 1 FROM " + tabela + " WHERE " + loc.onde, loc.valores)
@@ -143,10 +159,10 @@ std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const 
             continue;
         }
         ++alteradas;
-        const std::string coluna = Identificador(l.colunaAlterada, conexao.Dialeto());
+        const std::string coluna = Citado(l.colunaAlterada, conexao.Dialeto());
         const ValorColuna* anterior = Coluna(l, l.colunaAlterada);
         if (!anterior)
-            throw ErroCliente("O diário não guarda a coluna " + l.colunaAlterada + " de " + l.tabela);
+            throw ObjetoDesconhecido("O diário não guarda a coluna " + l.colunaAlterada + " de " + l.tabela);
         // A row without a key is found by its values, which an untouched row of the survivor may
         // share: one still holding the old value says first that this one never moved.
         if (l.semChave) {
@@ -193,13 +209,13 @@ std::optional<std::string> Revertedor::Verifica(const DuplicataDiario& d, const 
     if (motivo)
         return motivo;
     const bool pessoas = escolha == "financeiro";
-    if (pessoas ? !Existe(c_.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", d.sobrevivente)
-                : !Existe(c_.DB_Zirel, "TB_Clientes", "CLI_CODIGO", d.sobrevivente))
+    if (pessoas ? !Existe(c_.Financeiro(), "TB_Pessoas", "PES_CODIGO", d.sobrevivente)
+                : !Existe(c_.Zirel(), "TB_Clientes", "CLI_CODIGO", d.sobrevivente))
         return "o sobrevivente " + std::to_string(d.sobrevivente) + " não existe mais";
     const bool movida = std::any_of(d.linhas.begin(), d.linhas.end(),
                                     [](const LinhaImagem& l) { return l.financeiro && !l.excluida; });
     if (!pessoas && movida && d.sobreviventeFinanceiro != 0 &&
-        !Existe(c_.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", d.sobreviventeFinanceiro))
+        !Existe(c_.Financeiro(), "TB_Pessoas", "PES_CODIGO", d.sobreviventeFinanceiro))
         return "a pessoa " + std::to_string(d.sobreviventeFinanceiro) + " do sobrevivente não existe mais";
     return std::nullopt;
 }
@@ -214,14 +230,14 @@ void Revertedor::Aplica(const DuplicataDiario& d, DuplicataRevertida& r) {
     for (const LinhaImagem* l : ordem) {
         Conexao& conexao = ConexaoDe(*l);
         const TabelaCatalogo& t = Tabela(conexao, l->tabela);
-        const std::string tabela = Identificador(t.nome, conexao.Dialeto());
+        const std::string tabela = Citado(t.nome, conexao.Dialeto());
         long alteradas = 0;
         if (l->excluida) {
             std::string colunas, marcas;
             for (const ValorColuna& v : l->valores) {
                 if (std::find(t.colunas.begin(), t.colunas.end(), v.coluna) == t.colunas.end())
                     throw ErroCliente("a coluna " + v.coluna + " de " + l->tabela + " não existe mais");
-                colunas += (colunas.empty() ? "" : ", ") + Identificador(v.coluna, conexao.Dialeto());
+                colunas += (colunas.empty() ? "" : ", ") + Citado(v.coluna, conexao.Dialeto());
                 marcas += marcas.empty() ? "?" : ", ?";
             }
             alteradas = Roda(conexao, "INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + marcas + ")",
@@ -230,7 +246,7 @@ void Revertedor::Aplica(const DuplicataDiario& d, DuplicataRevertida& r) {
             ++r.reinseridas;
         } else {
             const Localizador loc = Localiza(conexao, *l);
-            const std::string coluna = Identificador(l->colunaAlterada, conexao.Dialeto());
+            const std::string coluna = Citado(l->colunaAlterada, conexao.Dialeto());
             std::vector<ValorColuna> valores{*Coluna(*l, l->colunaAlterada)};
             valores.insert(valores.end(), loc.valores.begin(), loc.valores.end());
             valores.push_back(ValorInteiro(l->valorNovo));
@@ -254,7 +270,7 @@ DuplicataRevertida Revertedor::Reverte(const DuplicataDiario& d, const std::stri
     std::optional<std::string> motivo;
     try {
         motivo = Verifica(d, escolha, naoGravada);
-    } catch (const ErroCliente& e) {
+    } catch (const ObjetoDesconhecido& e) {
         motivo = e.what(); // a table or column the journal names is gone
     }
     if (motivo) {
@@ -266,24 +282,22 @@ DuplicataRevertida Revertedor::Reverte(const DuplicataDiario& d, const std::stri
         r.estado = EstadoDuplicata::kNaoGravada;
         return r;
     }
-    std::vector<Conexao*> lados;
-    for (Conexao* conexao : {&c_.DB_Zirel, &c_.DB_Financeiro})
-        if (std::any_of(d.linhas.begin(), d.linhas.end(),
-                        [&](const LinhaImagem& l) { return &ConexaoDe(l) == conexao; }))
-            lados.push_back(conexao);
-    for (Conexao* conexao : lados)
-        conexao->ExecutaImediato(std::string("SAVEPOINT ") + kSavepoint);
+    auto toca = [&](bool financeiro) {
+        return std::any_of(d.linhas.begin(), d.linhas.end(),
+                           [&](const LinhaImagem& l) { return l.financeiro == financeiro; });
+    };
+    Unidade unidade(c_, toca(false), toca(true), kSavepoint);
     try {
         Aplica(d, r);
     } catch (const std::exception& e) {
-        // The duplicate stays as the merge left it, on both sides.
-        for (Conexao* conexao : lados)
-            conexao->ExecutaImediato(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+        // The duplicate stays as the merge left it, on both sides; when that cannot be kept
+        // apart from the rest (a side lost its work), nothing of the undo is kept.
+        if (!unidade.Desfaz())
+            throw;
         r = DuplicataRevertida{r.duplicata, EstadoDuplicata::kRecusada, e.what(), 0, 0};
         return r;
     }
-    for (Conexao* conexao : lados)
-        conexao->ExecutaImediato(std::string("RELEASE SAVEPOINT ") + kSavepoint + " ONLY");
+    unidade.Libera(true);
     r.estado = EstadoDuplicata::kRevertida;
     return r;
 }
@@ -312,188 +326,21 @@ void ConfereBases(const CabecalhoDiario& cabecalho, const std::filesystem::path&
             continue;
         std::string daSuite;
         try {
-            daSuite = LeValorIni(suite / pasta / "BaseZirel.ini", "BANCO", "CAMINHOLOCAL");
+            daSuite = LeValorIni(ArquivoBase(suite, pasta), "BANCO", "CAMINHOLOCAL");
         } catch (const std::exception&) {
         }
         if (daSuite != *banco)
-            throw ErroDiario("O diário " + arquivo.string() + " é da base " + *banco + ", mas a suíte em " +
-                             suite.string() + " usa " + (daSuite.empty() ? "nenhuma base" : daSuite) +
-                             " no " + pasta + ". Nada foi desfeito");
+            throw DiarioDeOutrasBases("O diário " + arquivo.string() + " é da base " + *banco +
+                                      ", mas a suíte em " + suite.string() + " usa " +
+                                      (daSuite.empty() ? "nenhuma base" : daSuite) + " no " + pasta +
+                                      ". Nada foi desfeito");
     }
 }
 
-// Checks, before anything is changed, every value the undo will write back: each has the type
-// and length of its column in the catalog, and each client or person it refers to exists or
-// is inserted again by this same undo. A journal edited by hand is refused whole.
-class ConferenciaValores {
-public:
-    explicit ConferenciaValores(Componentes& c) : c_(c) {}
-
-    void Confere(const std::vector<const DuplicataDiario*>& unidades) {
-        // The codes this undo inserts again.
-        for (const DuplicataDiario* d : unidades)
-            for (const LinhaImagem& l : d->linhas)
-                if (l.excluida)
-                    if (const auto dominio = DominioDaTabela(l.tabela))
-                        for (const ValorColuna& v : l.valores)
-                            if (IguaisSemCaixa(v.coluna, Coluna(*dominio)))
-                                reinseridos_.insert({*dominio, Inteiro(v)});
-        for (const DuplicataDiario* d : unidades)
-            for (const LinhaImagem& l : d->linhas) {
-                Conexao& conexao = l.financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
-                for (const ValorColuna& v : l.valores) {
-                    ConfereTipo(conexao, l, v, d->documento);
-                    // Only the values written back point somewhere: a deleted row's, and a changed
-                    // row's changed column.
-                    if (!l.excluida && !IguaisSemCaixa(v.coluna, l.colunaAlterada))
-                        continue;
-                    if (const auto dominio = DominioDaColuna(v.coluna, l.tabela, l.excluida))
-                        ConfereReferencia(*dominio, v, l, d->documento);
-                }
-            }
-    }
-
-private:
-    enum class Dominio { Cliente, Pessoa };
-    static const char* Coluna(Dominio d) { return d == Dominio::Cliente ? "CLI_CODIGO" : "PES_CODIGO"; }
-    static std::optional<Dominio> DominioDaTabela(const std::string& tabela) {
-        if (IguaisSemCaixa(tabela, "TB_Clientes"))
-            return Dominio::Cliente;
-        if (IguaisSemCaixa(tabela, "TB_Pessoas"))
-            return Dominio::Pessoa;
-        return std::nullopt;
-    }
-    // The client or person a column of a row refers to (a deleted row's own code is not a
-    // reference).
-    static std::optional<Dominio> DominioDaColuna(const std::string& coluna, const std::string& tabela,
-                                                  bool excluida) {
-        if (IguaisSemCaixa(coluna, "CLI_CODIGOFINANCEIRO"))
-            return Dominio::Pessoa;
-        if (excluida && DominioDaTabela(tabela))
-            return std::nullopt;
-        if (IguaisSemCaixa(coluna, "CLI_CODIGO"))
-            return Dominio::Cliente;
-        if (IguaisSemCaixa(coluna, "PES_CODIGO"))
-            return Dominio::Pessoa;
-        return std::nullopt;
-    }
-    static int64_t Inteiro(const ValorColuna& v) {
-        if (v.nulo || v.escala != 0)
-            return 0;
-        if (v.tipo == SQL_LONG && v.bytes.size() == 4) {
-            int32_t n = 0;
-            std::memcpy(&n, v.bytes.data(), 4);
-            return n;
-        }
-        if (v.tipo == SQL_SHORT && v.bytes.size() == 2) {
-            int16_t n = 0;
-            std::memcpy(&n, v.bytes.data(), 2);
-            return n;
-        }
-        if (v.tipo == SQL_INT64 && v.bytes.size() == 8) {
-            int64_t n = 0;
-            std::memcpy(&n, v.bytes.data(), 8);
-            return n;
-        }
-        return 0;
-    }
-
-    void ConfereReferencia(Dominio dominio, const ValorColuna& v, const LinhaImagem& l,
-                           const std::string& documento) {
-        const int64_t codigo = Inteiro(v);
-        if (v.nulo || codigo == 0 || reinseridos_.count({dominio, codigo}))
-            return;
-        auto [it, novo] = existe_.try_emplace({dominio, codigo}, false);
-        if (novo) {
-            Conexao& conexao = dominio == Dominio::Cliente ? c_.DB_Zirel : c_.DB_Financeiro;
-            if (!conexao.Aberta()) {
-                it->second = true; // that database is not part of this undo
-            } else {
-                Comando comando;
-                conexao.Prepara(comando, std::string("SELECT 1 FROM ") +
-                                             (dominio == Dominio::Cliente ? "TB_Clientes" : "TB_Pessoas") +
-                                             " WHERE " + Coluna(dominio) + " = ?");
-                comando.DescreveEntrada();
-                LigaValores(comando.Entrada(), {ValorInteiro(static_cast<int32_t>(codigo))}, conexao.Banco(),
-                            conexao.Transacao());
-                comando.Executa(conexao.Transacao());
-                it->second = comando.Busca();
-            }
-        }
-        if (!it->second)
-            throw ErroDiario("O diário não confere com as bases: a linha de " + l.tabela + " do documento " +
-                             documento + " voltaria a apontar para o " +
-                             (dominio == Dominio::Cliente ? "cliente " : "pessoa ") + std::to_string(codigo) +
-                             ", que não existe. Nada foi desfeito");
-    }
-
-    void ConfereTipo(Conexao& conexao, const LinhaImagem& l, const ValorColuna& v,
-                     const std::string& documento) {
-        const auto& colunas = Catalogo(conexao, l.tabela);
-        const auto it = colunas.find(v.coluna);
-        std::string problema;
-        if (it == colunas.end()) {
-            problema = "a coluna " + v.coluna + " não existe";
-        } else {
-            const ValorColuna& c = it->second;
-            if (c.tipo != v.tipo || c.escala != v.escala || c.tamanho != v.tamanho ||
-                (c.tipo != SQL_BLOB && c.subtipo != v.subtipo))
-                problema = "o tipo de " + v.coluna + " não é o do catálogo";
-            else if (!v.nulo && v.tipo != SQL_BLOB &&
-                     (v.tipo == SQL_VARYING ? v.bytes.size() > static_cast<size_t>(v.tamanho)
-                                            : v.bytes.size() != static_cast<size_t>(v.tamanho)))
-                problema = "o valor de " + v.coluna + " não cabe na coluna";
-        }
-        if (!problema.empty())
-            throw ErroDiario("O diário não confere com as bases: em " + l.tabela + " do documento " +
-                             documento + ", " + problema + ". Nada foi desfeito");
-    }
-
-    // Each column of a table as the engine describes it (type, scale, subtype, length).
-    const std::map<std::string, ValorColuna>& Catalogo(Conexao& conexao, const std::string& tabela) {
-        auto& colunas = catalogo_[{&conexao, tabela}];
-        if (!colunas.empty())
-            return colunas;
-        const TabelaCatalogo t = LeTabela(conexao, tabela);
-        if (t.colunas.empty())
-            throw ErroDiario("O diário não confere com as bases: a tabela " + tabela +
-                             " não existe. Nada foi desfeito");
-        std::string lista;
-        for (const std::string& coluna : t.colunas)
-            lista += (lista.empty() ? "" : ", ") + Identificador(coluna, conexao.Dialeto());
-        Comando comando;
-        conexao.Prepara(comando, "SELECT " + lista + " FROM " + Identificador(t.nome, conexao.Dialeto()));
-        const Descritor& saida = comando.Saida();
-        for (int i = 0; i < saida.Quantidade() && static_cast<size_t>(i) < t.colunas.size(); ++i) {
-            const XSQLVAR& x = saida.Var(i);
-            ValorColuna c;
-            c.tipo = static_cast<short>(x.sqltype & ~1);
-            c.escala = x.sqlscale;
-            c.subtipo = x.sqlsubtype;
-            c.tamanho = x.sqllen;
-            colunas[t.colunas[static_cast<size_t>(i)]] = c;
-        }
-        return colunas;
-    }
-
-    Componentes& c_;
-    std::set<std::pair<Dominio, int64_t>> reinseridos_;
-    std::map<std::pair<Dominio, int64_t>, bool> existe_;
-    std::map<std::pair<Conexao*, std::string>, std::map<std::string, ValorColuna>> catalogo_;
-};
-
-void Conecta(Componentes& c, Conexao& conexao, const std::string& nome, ResultadoDesfazer& resultado) {
-    conexao.DefineNomeBanco(nome);
-    conexao.Abre();
-    for (std::string& texto : ResolveLimbo(c, conexao))
-        resultado.mensagens.push_back(std::move(texto));
-}
-
-} // namespace
-
-ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, const OpcoesDesfazer& opcoes,
-                         const FabricaDiario& fabrica) {
-    const ConteudoDiario conteudo = LeDiario(arquivo);
+// The duplicates of the journal to put back, in merge order; refuses a journal that is not a
+// merge's, one already undone, and a document without duplicates in it.
+std::vector<const DuplicataDiario*>
+Unidades(const ConteudoDiario& conteudo, const std::filesystem::path& arquivo, const OpcoesDesfazer& opcoes) {
     if (conteudo.cabecalho.escolha == "desfazer")
         throw ErroDiario("O diário " + arquivo.string() + " é de um desfazer, não de uma unificação");
     if (opcoes.suite)
@@ -523,65 +370,53 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
     if (opcoes.documento && unidades.empty())
         throw ErroDiario("O documento " + *opcoes.documento + " não tem duplicatas unificadas no diário " +
                          arquivo.string());
+    return unidades;
+}
 
-    ResultadoDesfazer resultado;
-    std::optional<DesfazimentoDiario> anotado;
-    const bool zirel = !conteudo.cabecalho.bancoClientes.empty();
-    const bool financeiro = !conteudo.cabecalho.bancoFinanceiro.empty();
-    if (zirel)
-        Conecta(c, c.DB_Zirel, conteudo.cabecalho.bancoClientes, resultado);
-    if (financeiro)
-        Conecta(c, c.DB_Financeiro, conteudo.cabecalho.bancoFinanceiro, resultado);
+// The undo's own journal, and the merge journal's record that it is being undone; none in a
+// preview.
+std::optional<DesfazimentoDiario> AbreDiarios(Sessao& c, const ConteudoDiario& conteudo,
+                                              const std::filesystem::path& arquivo,
+                                              const OpcoesDesfazer& opcoes, const FabricaDiario& fabrica,
+                                              ResultadoDesfazer& resultado) {
+    if (!fabrica || opcoes.simular)
+        return std::nullopt;
+    CabecalhoDiario cabecalho = conteudo.cabecalho;
+    cabecalho.inicio = AgoraLocal();
+    cabecalho.maquina = NomeMaquina();
+    cabecalho.versao = VersaoPrograma();
+    cabecalho.escolha = "desfazer";
+    cabecalho.diarioDesfeito = arquivo.string();
+    resultado.diario = c.AbreDiario(fabrica, cabecalho, resultado.mensagens);
+    // Before any change: a merge journal that cannot say it is being undone is not undone.
+    DesfazimentoDiario anotado{cabecalho.inicio,
+                               opcoes.documento.value_or(""),
+                               resultado.diario.string(),
+                               kDesfazimentoIniciado,
+                               {}};
+    AnotaDesfazimento(arquivo, anotado);
+    return anotado;
+}
 
-    ConferenciaValores(c).Confere(unidades);
-    if (opcoes.aposConectar)
-        opcoes.aposConectar(c);
-    if (fabrica && !opcoes.simular) {
-        CabecalhoDiario cabecalho = conteudo.cabecalho;
-        cabecalho.inicio = AgoraLocal();
-        cabecalho.maquina = NomeMaquina();
-        cabecalho.versao = VersaoPrograma();
-        cabecalho.escolha = "desfazer";
-        cabecalho.diarioDesfeito = arquivo.string();
-        std::shared_ptr<Diario> diario = fabrica(cabecalho);
-        for (const std::string& texto : resultado.mensagens)
-            diario->Evento(texto);
-        diario->Grava();
-        resultado.diario = diario->Caminho();
-        c.diario = std::move(diario);
-        // Before any change: a merge journal that cannot say it is being undone is not undone.
-        anotado = DesfazimentoDiario{cabecalho.inicio,
-                                     opcoes.documento.value_or(""),
-                                     resultado.diario.string(),
-                                     kDesfazimentoIniciado,
-                                     {}};
-        AnotaDesfazimento(arquivo, *anotado);
-    }
-    if (zirel && financeiro) {
-        c.DB_Zirel.Transacao();
-        c.DB_Financeiro.Transacao();
-        c.vinculadas = true;
-    }
+// Tells the undo's journal of a duplicate as the undo left it.
+void Anota(Sessao& c, const DuplicataRevertida& r) {
+    Diario* diario = c.DiarioAtual();
+    if (!diario)
+        return;
+    DuplicataDiario d = r.duplicata;
+    d.estado = r.estado;
+    d.detalhe = r.motivo;
+    const int64_t id = diario->InicioDuplicata(d);
+    if (r.reinseridas)
+        diario->Comando(id, 1, "Reinsere", "", r.reinseridas);
+    if (r.devolvidas)
+        diario->Comando(id, 2, "Devolve", "", r.devolvidas);
+}
 
-    Revertedor revertedor(c);
-    for (auto it = unidades.rbegin(); it != unidades.rend(); ++it) {
-        DuplicataRevertida r = revertedor.Reverte(**it, conteudo.cabecalho.escolha);
-        if (c.diario) {
-            DuplicataDiario d = r.duplicata;
-            d.estado = r.estado;
-            d.detalhe = r.motivo;
-            const int64_t id = c.diario->InicioDuplicata(d);
-            if (r.reinseridas)
-                c.diario->Comando(id, 1, "Reinsere", "", r.reinseridas);
-            if (r.devolvidas)
-                c.diario->Comando(id, 2, "Devolve", "", r.devolvidas);
-        }
-        resultado.duplicatas.push_back(std::move(r));
-    }
-    if (opcoes.simular) {
-        c.DesfazPendentes();
-        return resultado;
-    }
+// Records what was put back, commits both databases in two phases and records how that ended.
+void Confirma(Sessao& c, const std::filesystem::path& arquivo,
+              const std::vector<const DuplicataDiario*>& unidades, const ResultadoDesfazer& resultado,
+              std::optional<DesfazimentoDiario>& anotado) {
     if (anotado) {
         // What is put back is recorded before it is committed.
         for (size_t i = 0; i < unidades.size(); ++i)
@@ -611,6 +446,37 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
         throw;
     }
     fim(FimDiario::kConfirmada);
+}
+
+} // namespace
+
+ResultadoDesfazer Desfaz(Sessao& c, const std::filesystem::path& arquivo, const OpcoesDesfazer& opcoes,
+                         const FabricaDiario& fabrica) {
+    const ConteudoDiario conteudo = LeDiario(arquivo);
+    const std::vector<const DuplicataDiario*> unidades = Unidades(conteudo, arquivo, opcoes);
+
+    ResultadoDesfazer resultado;
+    const Escolha escolha =
+        Escolha::DosBancos(conteudo.cabecalho.bancoClientes, conteudo.cabecalho.bancoFinanceiro);
+    resultado.mensagens = Conecta(c, escolha, nullptr).limbo;
+    ConfereValores(c, unidades);
+    if (opcoes.aposConectar)
+        opcoes.aposConectar(c);
+    std::optional<DesfazimentoDiario> anotado = AbreDiarios(c, conteudo, arquivo, opcoes, fabrica, resultado);
+    if (escolha.UsaClientes() && escolha.UsaFinanceiro())
+        c.Vincula();
+
+    Revertedor revertedor(c);
+    for (auto it = unidades.rbegin(); it != unidades.rend(); ++it) {
+        DuplicataRevertida r = revertedor.Reverte(**it, conteudo.cabecalho.escolha);
+        Anota(c, r);
+        resultado.duplicatas.push_back(std::move(r));
+    }
+    if (opcoes.simular) {
+        c.DesfazPendentes();
+        return resultado;
+    }
+    Confirma(c, arquivo, unidades, resultado, anotado);
     return resultado;
 }
 
