@@ -4,6 +4,7 @@
 #include "merge/Rotinas.h"
 #include "sessao/Unidade.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace vardelo {
@@ -91,8 +92,10 @@ void MotorEmLote::Envia(Tarefa t) {
         Esvazia();
 }
 
-std::vector<std::vector<long>> MotorEmLote::ExecutaBlocos(const std::vector<Tarefa>& tarefas) {
-    std::vector<std::vector<long>> contagens(tarefas.size());
+bool MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::vector<long>>& contagens) {
+    contagens.assign(tarefas.size(), {});
+    for (size_t j = 0; j < tarefas.size(); ++j)
+        contagens[j].resize(tarefas[j].passos.size());
     // The financial database first, as each duplicate's own statements would be undone
     // there when the client database refuses one.
     for (const bool financeiro : {true, false}) {
@@ -107,16 +110,25 @@ std::vector<std::vector<long>> MotorEmLote::ExecutaBlocos(const std::vector<Tare
         if (rotinas.empty())
             continue;
         Conexao& conexao = financeiro ? sessao_.Financeiro() : sessao_.Zirel();
-        const std::vector<long> n = blocos_.Executa(conexao, financeiro, plano_, rotinas, valores);
+        ResultadoBloco r = blocos_.Executa(conexao, financeiro, plano_, leitor_, rotinas, valores);
+        if (r.mudadas)
+            return false;
         size_t k = 0;
-        for (size_t j = 0; j < tarefas.size(); ++j) {
-            contagens[j].resize(tarefas[j].passos.size());
+        for (size_t j = 0; j < tarefas.size(); ++j)
             for (size_t i = 0; i < tarefas[j].passos.size(); ++i)
-                if (tarefas[j].passos[i]->rotina->financeiro == financeiro)
-                    contagens[j][i] = n[k++];
-        }
+                if (tarefas[j].passos[i]->rotina->financeiro == financeiro) {
+                    contagens[j][i] = r.contagens[k];
+                    for (LinhaImagem& l : r.linhas[k]) {
+                        l.passo = static_cast<int>(i + 1);
+                        tarefas[j].imagens.push_back(std::move(l));
+                    }
+                    ++k;
+                }
     }
-    return contagens;
+    for (Tarefa& t : tarefas)
+        std::stable_sort(t.imagens.begin(), t.imagens.end(),
+                         [](const LinhaImagem& a, const LinhaImagem& b) { return a.passo < b.passo; });
+    return true;
 }
 
 void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens,
@@ -166,14 +178,17 @@ void MotorEmLote::Esvazia() {
     }
     Diario* const diario = sessao_.DiarioAtual();
     const bool imagens = diario && diario->QuerImagens();
-    // Every before-image is read before any statement of the batch runs: no duplicate of the
-    // batch changes rows another one reads (Envia closes a batch before such a duplicate).
+    // The rows the batch deletes are read whole before any statement of the batch runs: no
+    // duplicate of the batch changes rows another one reads (Envia closes a batch before such a
+    // duplicate). The rows it repoints the blocks report as they change them.
     if (imagens) {
         std::vector<std::vector<ChamadaRotina>> chamadas;
         std::vector<Tarefa*> duplicatas;
         for (Tarefa& t : tarefas)
             if (t.ehDuplicata) {
-                chamadas.push_back(Duplicatas::Chamadas(t));
+                std::vector<ChamadaRotina> exclusoes = Duplicatas::Chamadas(t);
+                std::erase_if(exclusoes, [](const ChamadaRotina& c) { return !c.rotina->exclusao; });
+                chamadas.push_back(std::move(exclusoes));
                 duplicatas.push_back(&t);
             }
         std::vector<std::vector<LinhaImagem>> lidas = leitor_.Le(chamadas);
@@ -187,8 +202,9 @@ void MotorEmLote::Esvazia() {
     };
     std::vector<std::vector<long>> contagens;
     Unidade lote(sessao_, zirel, fin, kSavepointLote);
+    bool inteiro = false;
     try {
-        contagens = ExecutaBlocos(tarefas);
+        inteiro = ExecutaBlocos(tarefas, contagens);
     } catch (...) {
         lote.Desfaz();
         if (perdida())
@@ -196,20 +212,20 @@ void MotorEmLote::Esvazia() {
         RefazSozinhas(tarefas);
         return;
     }
-    // Each statement changed the rows the journal read before it ran, no more: a row another
-    // program committed in between would be changed without the journal knowing it.
-    if (imagens)
-        for (size_t j = 0; j < tarefas.size(); ++j)
-            if (tarefas[j].ehDuplicata && tarefas[j].protegida.empty() &&
-                Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) != contagens[j]) {
-                lote.Desfaz();
-                if (perdida())
-                    throw ErroCliente(
-                        "A unificação foi desfeita: outro programa mudou as linhas da duplicata " +
-                        std::to_string(tarefas[j].duplicata) + " durante a unificação");
-                RefazSozinhas(tarefas);
-                return;
-            }
+    // Each deletion deleted the row the journal read before it ran, and no other program wrote
+    // the rows of the batch while its blocks ran (else a block stopped): the batch is undone
+    // and its duplicates run one at a time, which reads them again.
+    for (size_t j = 0; j < tarefas.size() && inteiro; ++j)
+        inteiro = !imagens || !tarefas[j].ehDuplicata || !tarefas[j].protegida.empty() ||
+                  Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) == contagens[j];
+    if (!inteiro) {
+        lote.Desfaz();
+        if (perdida())
+            throw ErroCliente("A unificação foi desfeita: outro programa mudou as linhas de um lote de "
+                              "duplicatas durante a unificação");
+        RefazSozinhas(tarefas);
+        return;
+    }
     // The journal holds the whole batch before anything else is told: a batch it cannot hold
     // is undone on both sides, so that nothing is committed that it does not hold.
     if (diario)

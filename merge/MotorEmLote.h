@@ -32,8 +32,10 @@ private:
     using Chave = std::pair<char, int32_t>;
     // The codes a duplicate reads and, when asked, writes, each with its kind.
     void Chaves(const Tarefa& tarefa, std::set<Chave>& lidas, std::set<Chave>* escritas) const;
-    // Runs the batch's statements, the financial database first: the counts per task.
-    std::vector<std::vector<long>> ExecutaBlocos(const std::vector<Tarefa>& tarefas);
+    // Runs the batch's statements, the financial database first: the counts per task, and the
+    // rows each repointing statement changed added to its task's images (in step order). False
+    // when another program wrote the batch's rows meanwhile: a block stopped part-way.
+    bool ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::vector<long>>& contagens);
     // Journals the whole batch, which has run; undone on both sides when it cannot be.
     void AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens,
                    Unidade& lote);
