@@ -219,10 +219,13 @@ ResultadoBloco Blocos::Executa(Conexao& conexao, bool financeiro, const std::vec
         const size_t i = static_cast<size_t>(item);
         const Rotina& rotina = *rotinas[i];
         if (!semContagem) {
-            if (n < 0)
-                r.mudadas = true;
-            else
+            if (n >= 0)
                 r.contagens[i] = n;
+            else if (rotina.exclusao)
+                r.mudanca = std::string(rotina.tabela) + ": linhas que ainda apontam para " +
+                            std::to_string(valores[i].first);
+            else
+                r.mudanca = std::string(rotina.tabela) + ": outras linhas que as contadas antes";
             continue;
         }
         if (rotina.exclusao)

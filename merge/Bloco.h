@@ -23,9 +23,9 @@ struct ResultadoBloco {
     // The rows each repointing statement changed, as the journal keeps them (step 0; the caller
     // knows the steps).
     std::vector<std::vector<LinhaImagem>> linhas;
-    // Another program changed the statements' rows while the block ran: it stopped part-way,
-    // and what it did is to be undone.
-    bool mudadas = false;
+    // Empty, or what another program changed while the block ran (a table and how): the block
+    // stopped part-way, and what it did is to be undone.
+    std::string mudanca;
 };
 
 // The run's prepared blocks, one per database; they go with the run (the next may use other

@@ -92,7 +92,8 @@ void MotorEmLote::Envia(Tarefa t) {
         Esvazia();
 }
 
-bool MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::vector<long>>& contagens) {
+std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
+                                       std::vector<std::vector<long>>& contagens) {
     contagens.assign(tarefas.size(), {});
     for (size_t j = 0; j < tarefas.size(); ++j)
         contagens[j].resize(tarefas[j].passos.size());
@@ -111,8 +112,8 @@ bool MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::v
             continue;
         Conexao& conexao = financeiro ? sessao_.Financeiro() : sessao_.Zirel();
         ResultadoBloco r = blocos_.Executa(conexao, financeiro, plano_, leitor_, rotinas, valores);
-        if (r.mudadas)
-            return false;
+        if (!r.mudanca.empty())
+            return r.mudanca;
         size_t k = 0;
         for (size_t j = 0; j < tarefas.size(); ++j)
             for (size_t i = 0; i < tarefas[j].passos.size(); ++i)
@@ -128,7 +129,7 @@ bool MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::v
     for (Tarefa& t : tarefas)
         std::stable_sort(t.imagens.begin(), t.imagens.end(),
                          [](const LinhaImagem& a, const LinhaImagem& b) { return a.passo < b.passo; });
-    return true;
+    return {};
 }
 
 void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens,
@@ -166,6 +167,20 @@ void MotorEmLote::Esvazia() {
     duplicatasNoLote_ = 0;
     if (tarefas.empty())
         return;
+    std::string mudanca;
+    switch (Roda(tarefas, mudanca)) {
+    case Desfecho::Feito:
+        return;
+    case Desfecho::Recusado:
+        RefazSozinhas(tarefas);
+        return;
+    case Desfecho::Mudado:
+        RefazUmaAUma(tarefas, mudanca);
+        return;
+    }
+}
+
+MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::string& mudanca) {
     bool zirel = false, fin = false;
     for (const Tarefa& t : tarefas) {
         zirel = zirel || t.zirel;
@@ -174,7 +189,7 @@ void MotorEmLote::Esvazia() {
     if (!zirel && !fin) {
         for (Tarefa& t : tarefas)
             duplicatas_.Executa(t, nullptr);
-        return;
+        return Desfecho::Feito;
     }
     Diario* const diario = sessao_.DiarioAtual();
     const bool imagens = diario && diario->QuerImagens();
@@ -202,29 +217,27 @@ void MotorEmLote::Esvazia() {
     };
     std::vector<std::vector<long>> contagens;
     Unidade lote(sessao_, zirel, fin, kSavepointLote);
-    bool inteiro = false;
     try {
-        inteiro = ExecutaBlocos(tarefas, contagens);
+        mudanca = ExecutaBlocos(tarefas, contagens);
     } catch (...) {
         lote.Desfaz();
         if (perdida())
             throw; // the whole pending work is gone: nothing to run again
-        RefazSozinhas(tarefas);
-        return;
+        return Desfecho::Recusado;
     }
     // Each deletion deleted the row the journal read before it ran, and no other program wrote
-    // the rows of the batch while its blocks ran (else a block stopped): the batch is undone
-    // and its duplicates run one at a time, which reads them again.
-    for (size_t j = 0; j < tarefas.size() && inteiro; ++j)
-        inteiro = !imagens || !tarefas[j].ehDuplicata || !tarefas[j].protegida.empty() ||
-                  Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) == contagens[j];
-    if (!inteiro) {
+    // the rows of the batch while its blocks ran (else a block stopped).
+    for (size_t j = 0; j < tarefas.size() && mudanca.empty(); ++j)
+        if (imagens && tarefas[j].ehDuplicata && tarefas[j].protegida.empty() &&
+            Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) != contagens[j])
+            mudanca = "outra quantidade de linhas excluídas que a lida antes";
+    if (!mudanca.empty()) {
         lote.Desfaz();
         if (perdida())
             throw ErroCliente("A unificação foi desfeita: outro programa mudou as linhas de um lote de "
-                              "duplicatas durante a unificação");
-        RefazSozinhas(tarefas);
-        return;
+                              "duplicatas durante a unificação (" +
+                              mudanca + ")");
+        return Desfecho::Mudado;
     }
     // The journal holds the whole batch before anything else is told: a batch it cannot hold
     // is undone on both sides, so that nothing is committed that it does not hold.
@@ -233,6 +246,31 @@ void MotorEmLote::Esvazia() {
     lote.Libera();
     for (size_t j = 0; j < tarefas.size(); ++j)
         duplicatas_.Executa(tarefas[j], &contagens[j]);
+    return Desfecho::Feito;
+}
+
+void MotorEmLote::RefazUmaAUma(std::vector<Tarefa>& tarefas, std::string mudanca) {
+    ++lotesRefeitos_;
+    for (Tarefa& t : tarefas) {
+        if (!t.ehDuplicata || !t.protegida.empty()) {
+            duplicatas_.Executa(t, nullptr);
+            continue;
+        }
+        // The first try was the batch's.
+        for (int tentativa = 1;; ++tentativa) {
+            if (tentativa == Duplicatas::kTentativas)
+                duplicatas_.DeixaInteira(
+                    t, "outro programa mudou as linhas da duplicata durante a unificação (" + mudanca + ")",
+                    tentativa);
+            std::vector<Tarefa> uma{t};
+            uma.front().imagens.clear();
+            const Desfecho d = Roda(uma, mudanca);
+            if (d == Desfecho::Recusado)
+                RefazSozinhas(uma);
+            if (d != Desfecho::Mudado)
+                break;
+        }
+    }
 }
 
 void MotorEmLote::RefazSozinhas(std::vector<Tarefa>& tarefas) {

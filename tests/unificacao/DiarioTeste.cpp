@@ -586,6 +586,75 @@ TEST_F(Diario, LinhaDeOutroProgramaDuranteAUnificacao) {
     }
 }
 
+// Another program commits a row for a duplicate in the middle of its batch, after the block
+// walked that row's table and before it deletes the duplicate: a trigger on TB_Materiais (walked
+// after TB_Contrato) inserts, in its own transaction, a contract of the materials' old client.
+// The block finds the row still pointing at the client it is about to delete and stops; the
+// batch is undone and each duplicate runs again in its own block, which moves the row and
+// journals it. When the other program writes at every try, the duplicate is left whole. Either
+// way no row is left pointing at a deleted client.
+TEST_F(Diario, LinhaDeOutroProgramaNoMeioDoLote) {
+    Preenche();
+    const std::string original = Tudo();
+    const long long materiais = Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 20");
+    zirel_.Executa("CREATE GENERATOR G_OUTRO");
+    struct Caso {
+        const char* nome;
+        const char* condicao; // when the other program inserts
+        bool unifica;
+    };
+    const Caso casos[] = {
+        {"once", "OLD.CLI_CODIGO = 20 AND NOT EXISTS (SELECT 1 FROM TB_Contrato WHERE CTR_CODIGO >= 9000)",
+         true},
+        {"at every try", "OLD.CLI_CODIGO = 20", false},
+    };
+    const char* orfas =
+        "NOT EXISTS (SELECT 1 FROM TB_Clientes c WHERE c.CLI_CODIGO = TB_Contrato.CLI_CODIGO)";
+    for (const Caso& caso : casos) {
+        for (const int lote : {1, 3}) {
+            SCOPED_TRACE(std::string(caso.nome) + ", lote " + std::to_string(lote));
+            zirel_.Executa(
+                std::string("CREATE OR ALTER TRIGGER TR_OUTRO FOR TB_Materiais AFTER UPDATE AS BEGIN "
+                            "IF (") +
+                caso.condicao +
+                ") THEN IN AUTONOMOUS TRANSACTION DO "
+                "INSERT INTO TB_Contrato VALUES (9000 + GEN_ID(G_OUTRO, 1), OLD.CLI_CODIGO, "
+                "'Outro programa', 1, '2024-05-06'); END");
+            unificador_.DefineLote(lote);
+            fs::path arquivo;
+            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+                auto d = DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
+                arquivo = d->Caminho();
+                return d;
+            });
+            if (caso.unifica) {
+                const Resultado r = unificador_.UnificaIntegrado();
+                ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+                EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CTR_CODIGO >= 9000 AND CLI_CODIGO <> 30"), 0);
+                EXPECT_GE(unificador_.LotesRefeitos(), 1);
+            } else {
+                try {
+                    unificador_.UnificaIntegrado();
+                    ADD_FAILURE() << "the duplicate whose rows keep changing is merged";
+                } catch (const std::exception& e) {
+                    EXPECT_NE(std::string(e.what()).find("ficou inteira"), std::string::npos) << e.what();
+                }
+                componentes_.ConfirmaPendentes();
+                EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 20"), 1);
+                EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 20"), materiais);
+            }
+            EXPECT_EQ(Conta(zirel_, "TB_Contrato", orfas), 0) << "a client deleted under its contract";
+            const ResultadoDesfazer desfeito = Desfazer(arquivo);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            // The other program's rows are back on the duplicate they were written for.
+            EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CTR_CODIGO >= 9000 AND CLI_CODIGO <> 20"), 0);
+            zirel_.Executa("DELETE FROM TB_Contrato WHERE CTR_CODIGO >= 9000");
+            zirel_.Executa("SET GENERATOR G_OUTRO TO 0");
+            ASSERT_EQ(Tudo(), original);
+        }
+    }
+}
+
 } // namespace
 } // namespace vardelo
 
