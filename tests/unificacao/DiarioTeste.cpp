@@ -803,6 +803,41 @@ TEST_F(Diario, FimQueODiarioNaoRegistraESabido) {
 namespace vardelo {
 namespace {
 
+// A journal as the builds before wrote it, its values in a table of their own with a rowid
+// (rebuilt here with sqlite3), undoes the merge like one written today.
+TEST_F(Diario, DiarioDaFormaAnteriorDesfaz) {
+    Preenche();
+    const std::string original = Tudo();
+    const Resultado r = unificador_.UnificaIntegrado();
+    ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+    const std::string sql =
+        "DROP VIEW linhas_antes; "
+        "CREATE TABLE valor_antes (linha_id INTEGER REFERENCES linha(id), ordem INTEGER, coluna TEXT, "
+        "texto TEXT, tipo INTEGER, escala INTEGER, subtipo INTEGER, tamanho INTEGER, nulo INTEGER, "
+        "bytes BLOB, PRIMARY KEY (linha_id, ordem)); "
+        "INSERT INTO valor_antes SELECT * FROM valor; DROP TABLE valor; "
+        "ALTER TABLE valor_antes RENAME TO valor; "
+        "CREATE VIEW linhas_antes AS SELECT d.documento, d.sobrevivente, d.duplicata, l.banco, l.tabela, "
+        "l.acao, v.coluna, v.texto FROM duplicata d JOIN linha l ON l.duplicata_id = d.id "
+        "JOIN valor v ON v.linha_id = l.id ORDER BY d.id, l.id, v.ordem;";
+    const std::string comando = "sqlite3 '" + r.diario.string() + "' \"" + sql + "\"";
+    ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+    const fs::path esquema = pasta_ / "esquema.txt";
+    ASSERT_EQ(std::system(("sqlite3 '" + r.diario.string() +
+                           "' \"SELECT sql FROM sqlite_master WHERE name = " + "'valor'\" > '" +
+                           esquema.string() + "'")
+                              .c_str()),
+              0);
+    std::ifstream lido(esquema);
+    const std::string texto((std::istreambuf_iterator<char>(lido)), std::istreambuf_iterator<char>());
+    ASSERT_NE(texto.find("PRIMARY KEY"), std::string::npos) << texto;
+    ASSERT_EQ(texto.find("WITHOUT ROWID"), std::string::npos) << texto;
+    const ResultadoDesfazer desfeito = Desfazer(r.diario);
+    EXPECT_EQ(desfeito.duplicatas.size(), 3u);
+    EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+    EXPECT_EQ(Tudo(), original);
+}
+
 // A journal edited by hand (here with sqlite3) is refused before anything changes when a value
 // it would write back refers to a client or person that neither exists nor comes back with the
 // same undo, or does not fit its column; the same journal unedited undoes the merge.
