@@ -54,6 +54,15 @@ std::string Selecao(const std::string& sql) {
     return sql.substr(onde + 7);
 }
 
+// The block's output column for the i-th column read of routine k.
+std::string Saida(size_t k, size_t i) {
+    std::string nome = "o";
+    nome += std::to_string(k);
+    nome += '_';
+    nome += std::to_string(i);
+    return nome;
+}
+
 // A routine that moves references to a code ("set X = :Ultimo where X = :Anterior"), as
 // opposed to one that changes another column of the rows it selects.
 bool Repontamento(const Rotina& r) {
@@ -82,8 +91,8 @@ std::string TextoBloco(const std::vector<const Rotina*>& rotinas, LeitorImagens&
         const TabelaLida& t = leitor.TabelaDe(*rotinas[k]);
         primeiras[k] = coluna;
         for (size_t i = 0; i < t.lidas.size(); ++i, ++coluna)
-            saidas += ", o" + std::to_string(k) + "_" + std::to_string(i) + " TYPE OF COLUMN " +
-                      Identificador(t.catalogo.nome, dialeto) + "." + Identificador(t.lidas[i], dialeto);
+            saidas += ", " + Saida(k, i) + " TYPE OF COLUMN " + Identificador(t.catalogo.nome, dialeto) +
+                      "." + Identificador(t.lidas[i], dialeto);
     }
     const std::string leItem = "    k = CAST(SUBSTRING(lista FROM i FOR 2) AS INTEGER);\n"
                                "    a = CAST(SUBSTRING(lista FROM i + 2 FOR 11) AS INTEGER);\n"
@@ -130,10 +139,11 @@ std::string TextoBloco(const std::vector<const Rotina*>& rotinas, LeitorImagens&
         } else {
             const TabelaLida& t = leitor.TabelaDe(r);
             const std::string tabela = Identificador(t.catalogo.nome, dialeto);
-            const std::string cursor = "c" + std::to_string(k);
+            std::string cursor = "c";
+            cursor += std::to_string(k);
             std::string colunas, variaveis, limpa;
             for (size_t i = 0; i < t.lidas.size(); ++i) {
-                const std::string saida = "o" + std::to_string(k) + "_" + std::to_string(i);
+                const std::string saida = Saida(k, i);
                 colunas += (i ? ", " : "") + Identificador(t.lidas[i], dialeto);
                 variaveis += (i ? ", :" : ":") + saida;
                 limpa += "      " + saida + " = NULL;\n";
