@@ -32,6 +32,7 @@ public:
     void DuplicataDesfeita() override;
     void Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) override;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) override;
+    void Preenchido(const Preenchimento& preenchimento) override { relatorio_.Preenchido(preenchimento); }
     bool QuerContagens() const override { return true; }
     bool InterrupcaoPedida() override;
 

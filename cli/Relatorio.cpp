@@ -1,5 +1,6 @@
 #include "cli/Relatorio.h"
 
+#include "merge/Completa.h"
 #include "merge/Rotinas.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ void Relatorio::InicioGrupo(const std::string& documento, int32_t sobrevivente,
 void Relatorio::InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) {
     if (grupos_.empty())
         grupos_.emplace_back();
-    grupos_.back().duplicatas.push_back({codigo, financeiro, motivo, false, false, {}, {}});
+    grupos_.back().duplicatas.push_back({codigo, financeiro, motivo, false, false, {}, {}, {}});
 }
 
 void Relatorio::DuplicataDesfeita() {
@@ -53,7 +54,7 @@ void Relatorio::DuplicataDesfeita() {
 void Relatorio::Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) {
     if (grupos_.empty())
         grupos_.emplace_back();
-    DuplicataFeita d{codigo, financeiro, SemFinanceiro::Nao, false, false, {}, {}};
+    DuplicataFeita d{codigo, financeiro, SemFinanceiro::Nao, false, false, {}, {}, {}};
     d.protegida = referencias;
     grupos_.back().duplicatas.push_back(std::move(d));
 }
@@ -90,6 +91,24 @@ void Relatorio::ComandoExecutado(const std::string& rotina, const std::string& t
     if (grupos_.empty() || grupos_.back().duplicatas.empty())
         return;
     grupos_.back().duplicatas.back().comandos.push_back({rotina, tabela, linhas});
+}
+
+void Relatorio::Preenchido(const Preenchimento& p) {
+    if (grupos_.empty() || grupos_.back().duplicatas.empty())
+        return;
+    grupos_.back().duplicatas.back().preenchimentos.push_back(p);
+}
+
+std::map<int32_t, std::string> Relatorio::Completados() const {
+    std::map<int32_t, std::string> completados;
+    for (const GrupoFeito& g : grupos_)
+        for (const DuplicataFeita& d : g.duplicatas)
+            for (const Preenchimento& p : d.preenchimentos) {
+                std::string& texto = completados[d.codigo];
+                texto += (texto.empty() ? "" : " | ") + p.antes.coluna + "=" +
+                         (p.depois.nulo ? std::string() : TextoLegivel(p.depois));
+            }
+    return completados;
 }
 
 void Relatorio::DuplicataConcluida() {
@@ -161,6 +180,8 @@ void Relatorio::Escreve(std::ostream& saida) const {
             saida << "\n";
             for (const ComandoFeito& c : d.comandos)
                 saida << "    " << c.rotina << " " << c.tabela << ": " << Linhas(c.linhas) << "\n";
+            for (const Preenchimento& p : d.preenchimentos)
+                saida << "    completa " << TextoPreenchimento(p) << "\n";
         }
     }
     EscreveTotais(saida);

@@ -3,6 +3,7 @@
 
 #include "cli/Argumentos.h"
 #include "merge/Plano.h"
+#include "merge/Preenchimento.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,7 @@ struct DuplicataFeita {
     bool desfeita = false;                     // refused, and undone in both databases
     std::string protegida;                     // left whole: the rows outside the plan that point at it
     std::vector<ComandoFeito> comandos;
+    std::vector<Preenchimento> preenchimentos; // the survivor's fields it filled (--completar)
 };
 
 struct GrupoFeito {
@@ -51,6 +53,9 @@ public:
     // Lines on the duplicates left whole (none when there are none).
     void EscreveProtegidas(std::ostream& saida) const;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas);
+    void Preenchido(const Preenchimento& preenchimento);
+    // Per duplicate code (the plan's code of its row), the fields it filled: "CLI_FONE=3333 | ...".
+    std::map<int32_t, std::string> Completados() const;
     // The duplicate under way has run its whole sequence.
     void DuplicataConcluida();
 

@@ -4,6 +4,7 @@
 #include "db/Comando.h"
 #include "db/Erros.h"
 #include "db/Texto.h"
+#include "merge/Completa.h"
 #include "merge/DiarioSqlite.h"
 #include "merge/Imagens.h"
 
@@ -269,18 +270,26 @@ DuplicataRevertida Revertedor::Reverte(const DuplicataDiario& d, const std::stri
     std::vector<Conexao*> lados;
     for (Conexao* conexao : {&c_.DB_Zirel, &c_.DB_Financeiro})
         if (std::any_of(d.linhas.begin(), d.linhas.end(),
-                        [&](const LinhaImagem& l) { return &ConexaoDe(l) == conexao; }))
+                        [&](const LinhaImagem& l) { return &ConexaoDe(l) == conexao; }) ||
+            std::any_of(d.preenchimentos.begin(), d.preenchimentos.end(), [&](const Preenchimento& p) {
+                return (p.financeiro ? &c_.DB_Financeiro : &c_.DB_Zirel) == conexao;
+            }))
             lados.push_back(conexao);
     for (Conexao* conexao : lados)
         conexao->ExecutaImediato(std::string("SAVEPOINT ") + kSavepoint);
     try {
+        // The filled fields first: the merge read its rows before it filled them.
+        r.restaurados = RestauraPreenchimentos(c_.DB_Zirel, c_.DB_Financeiro, d, r.camposMantidos);
         Aplica(d, r);
     } catch (const std::exception& e) {
         // The duplicate stays as the merge left it, on both sides.
         for (Conexao* conexao : lados)
             conexao->ExecutaImediato(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-        r = DuplicataRevertida{r.duplicata, EstadoDuplicata::kRecusada, e.what(), 0, 0};
-        return r;
+        DuplicataRevertida recusada;
+        recusada.duplicata = r.duplicata;
+        recusada.estado = EstadoDuplicata::kRecusada;
+        recusada.motivo = e.what();
+        return recusada;
     }
     for (Conexao* conexao : lados)
         conexao->ExecutaImediato(std::string("RELEASE SAVEPOINT ") + kSavepoint + " ONLY");
@@ -534,6 +543,7 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
         Conecta(c, c.DB_Financeiro, conteudo.cabecalho.bancoFinanceiro, resultado);
 
     ConferenciaValores(c).Confere(unidades);
+    ConferePreenchimentos(c.DB_Zirel, c.DB_Financeiro, unidades);
     if (opcoes.aposConectar)
         opcoes.aposConectar(c);
     if (fabrica && !opcoes.simular) {
@@ -570,11 +580,15 @@ ResultadoDesfazer Desfaz(Componentes& c, const std::filesystem::path& arquivo, c
             DuplicataDiario d = r.duplicata;
             d.estado = r.estado;
             d.detalhe = r.motivo;
+            for (const std::string& campo : r.camposMantidos)
+                d.detalhe += (d.detalhe.empty() ? "" : "; ") + campo;
             const int64_t id = c.diario->InicioDuplicata(d);
             if (r.reinseridas)
                 c.diario->Comando(id, 1, "Reinsere", "", r.reinseridas);
             if (r.devolvidas)
                 c.diario->Comando(id, 2, "Devolve", "", r.devolvidas);
+            if (r.restaurados)
+                c.diario->Comando(id, 3, "Restaura", "", r.restaurados);
         }
         resultado.duplicatas.push_back(std::move(r));
     }

@@ -1,5 +1,7 @@
 #include "merge/DiarioSqlite.h"
 
+#include "merge/DiarioPreenchimentos.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -163,6 +165,7 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
     diario->Executa("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_spill = OFF;");
     diario->Executa("BEGIN");
     diario->Executa(kEsquema);
+    diario->Executa(kEsquemaPreenchimentos);
     sqlite3_stmt* c = diario->Prepara("INSERT INTO execucao VALUES (?, ?, ?, ?, ?, ?, ?)");
     int i = 0;
     for (const std::string* campo :
@@ -461,7 +464,13 @@ ConteudoDiario LeDiario(const fs::path& arquivo) {
                      }
                      conteudo.desfazimentos.push_back(std::move(d));
                  });
+    LePreenchimentos(banco, arquivo, conteudo.duplicatas, duplicatas);
     return conteudo;
+}
+
+void DiarioSqlite::Preenchido(int64_t duplicata, const Preenchimento& preenchimento) {
+    if (!GravaPreenchimento(banco_, duplicata, preenchimento))
+        Falha("gravar");
 }
 
 } // namespace vardelo

@@ -3,6 +3,7 @@
 
 #include "merge/Mensagens.h"
 #include "merge/Plano.h"
+#include "merge/Preenchimento.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,8 @@ public:
     // Whether the counts told to ComandoExecutado are used. When neither the front end nor the
     // run's journal keeps them, the statements are not asked for them (a round trip each).
     virtual bool QuerContagens() const { return false; }
+    // A field of the survivor the duplicate under way filled (--completar), once it is merged.
+    virtual void Preenchido(const Preenchimento& /*preenchimento*/) {}
     // Asked after each complete duplicate: true stops the run there.
     virtual bool InterrupcaoPedida() { return false; }
 };

@@ -506,6 +506,7 @@ Resultado Unificador::Unifica(Sistema sistema) {
                          usadas->financeiro ? &c_.DB_Financeiro : nullptr, pastaExecutavel_());
     plano_ = referencias_.Passos();
     plano_.insert(plano_.end(), Plano(sistema).begin(), Plano(sistema).end());
+    completador_.Reinicia();
     excluidos_[0].clear();
     excluidos_[1].clear();
     protegidas_.clear();
@@ -687,6 +688,8 @@ void Unificador::Executa(Sistema sistema, Tarefa& t, const std::vector<long>* co
     } else {
         ExecutaSozinha(sistema, t);
     }
+    for (const Preenchimento& p : t.preenchimentos)
+        progresso_.Preenchido(p);
     interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
 }
 
@@ -753,6 +756,8 @@ void Unificador::ExecutaSozinha(Sistema sistema, Tarefa& t) {
         std::vector<long> linhas;
         std::string diferenca;
         try {
+            Completa(sistema, t);
+            AnotaPreenchimentos(t, noDiario);
             for (size_t i = 0; i < t.passos.size(); ++i) {
                 const Rotina& r = *t.passos[i]->rotina;
                 Conexao& conexao = r.financeiro ? c_.DB_Financeiro : c_.DB_Zirel;
@@ -967,6 +972,8 @@ void Unificador::ExecutaLote(Sistema sistema) {
     std::vector<std::vector<long>> contagens(tarefas.size());
     Unidade lote(c_, zirel, fin, kSavepointLote);
     try {
+        for (Tarefa& t : tarefas)
+            Completa(sistema, t); // before the block deletes the duplicates it reads
         // The financial database first, as each duplicate's own statements would be undone
         // there when the client database refuses one.
         for (const bool financeiro : {true, false}) {
@@ -1019,6 +1026,7 @@ void Unificador::ExecutaLote(Sistema sistema) {
                 if (!t.duplicata || !t.protegida.empty())
                     continue;
                 anotadas.push_back(AnotaInicio(sistema, t, std::move(t.imagens)));
+                AnotaPreenchimentos(t, anotadas.back());
                 const size_t j = static_cast<size_t>(&t - tarefas.data());
                 AnotaComandos(t, anotadas.back(), contagens[j]);
                 c_.diario->FimDuplicata(anotadas.back(), EstadoDuplicata::kUnificada);

@@ -5,6 +5,7 @@
 #include "db/Conexao.h"
 #include "db/Consulta.h"
 #include "db/DuasFases.h"
+#include "merge/Completa.h"
 #include "merge/Diario.h"
 #include "merge/Escolhas.h"
 #include "merge/Imagens.h"
@@ -198,6 +199,7 @@ private:
         bool zirel = false, fin = false;
         std::vector<LinhaImagem> imagens; // read before its batch ran
         std::string protegida;            // rows outside the plan that keep it whole
+        std::vector<Preenchimento> preenchimentos; // the survivor's fields it filled
     };
 
     // The databases a run uses.
@@ -286,6 +288,9 @@ private:
                                    const std::vector<const Rotina*>& rotinas,
                                    const std::vector<std::pair<int32_t, int32_t>>& valores);
     void ConfirmaUsadas(bool zirel, bool financeiro);
+    // With --completar, fills the survivor's empty fields from the duplicate, in its unit.
+    void Completa(Sistema sistema, Tarefa& tarefa);
+    void AnotaPreenchimentos(const Tarefa& tarefa, int64_t noDiario);
 
     Componentes& c_;
     Progresso& progresso_;
@@ -323,6 +328,7 @@ private:
     std::vector<Passo> plano_; // the run's steps: its repointed references', then the plan's
     std::vector<int32_t> excluidos_[2];
     std::vector<DuplicataProtegida> protegidas_;
+    Completador completador_{c_.DB_Zirel, c_.DB_Financeiro};
 };
 
 } // namespace vardelo

@@ -856,12 +856,13 @@ TEST(Cli, OpcoesInvalidas) {
          {"fica\no registro de MAIOR CÓDIGO", "faça uma cópia de\nsegurança das bases",
           "rode a simulação (--simular)", "permite desfazê-la (--desfazer)", "--usuario USUARIO",
           "--senha-arquivo ARQ", "--simular --plano-saida plano.csv", "mude a coluna papel",
-          "--plano plano.csv\n", "Vardelo/NaoUnificar.txt", "--unificar-grafias"})
+          "--plano plano.csv\n", "Vardelo/NaoUnificar.txt", "--unificar-grafias",
+          "--completar --plano-saida plano.csv", "--plano plano.csv --completar\n"})
         EXPECT_NE(ajuda.saida.find(texto), std::string::npos) << texto;
     int exemplos = 0;
     for (const std::string& linha : Linhas(ajuda.saida.substr(ajuda.saida.find("Exemplos:"))))
         exemplos += linha.rfind("       vardelo-cli ", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(exemplos, 8) << ajuda.saida;
+    EXPECT_EQ(exemplos, 10) << ajuda.saida;
 }
 
 // A pseudo-terminal: vardelo-cli reads the slave side as its standard input; the master side
@@ -1350,7 +1351,7 @@ std::string ComPapel(std::string plano, int codigo, const std::string& papel) {
     std::istringstream s(linha);
     for (std::string x; std::getline(s, x, ';');)
         c.push_back(x);
-    c.resize(8);
+    c.resize(9);
     c[5] = papel;
     std::string nova;
     for (size_t i = 0; i < c.size(); ++i)
@@ -1426,11 +1427,11 @@ TEST(Cli, UnificarGrafiasJuntaAsDuasFormas) {
     EXPECT_NE(previa.saida.find("Totais: 6 grupos, 9 duplicatas"), std::string::npos) << previa.saida;
     const std::string texto = LeTexto(plano);
     for (const char* linha :
-         {"quenlo;2;12345678000195;33;Padaria Pão de Mel;sobrevivente;;unidas\r\n",
-          "quenlo;2;12.345.678/0001-95;25;Padaria Pão de Mel - Filial;duplicata;;unidas\r\n",
-          "quenlo;2;12345678000195;17;Padaria Pão de Mel;duplicata;;unidas\r\n",
-          "quenlo;2;12345678000195;3;Padaria Pão de Mel;duplicata;;unidas\r\n",
-          "quenlo;1;08346271913;36;José Conceição da Silva;sobrevivente;;\r\n"})
+         {"quenlo;2;12345678000195;33;Padaria Pão de Mel;sobrevivente;;unidas;\r\n",
+          "quenlo;2;12.345.678/0001-95;25;Padaria Pão de Mel - Filial;duplicata;;unidas;\r\n",
+          "quenlo;2;12345678000195;17;Padaria Pão de Mel;duplicata;;unidas;\r\n",
+          "quenlo;2;12345678000195;3;Padaria Pão de Mel;duplicata;;unidas;\r\n",
+          "quenlo;1;08346271913;36;José Conceição da Silva;sobrevivente;;;\r\n"})
         EXPECT_NE(texto.find(linha), std::string::npos) << linha << texto;
 
     // Without the option the spellings stay apart, and the preview says how to join them.
@@ -1464,12 +1465,12 @@ TEST(Cli, PlanoRevisadoUnificaOQueDiz) {
             << previa.saida;
         std::string texto = LeTexto(plano);
         EXPECT_EQ(
-            texto.rfind("\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias\r\n", 0),
+            texto.rfind("\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\r\n", 0),
             0u)
             << texto;
-        EXPECT_NE(texto.find(";12345678000195;33;Padaria Pão de Mel;sobrevivente;5;\r\n"), std::string::npos)
+        EXPECT_NE(texto.find(";12345678000195;33;Padaria Pão de Mel;sobrevivente;5;;\r\n"), std::string::npos)
             << texto;
-        EXPECT_NE(texto.find(";12345678000195;17;Padaria Pão de Mel;duplicata;5;\r\n"), std::string::npos)
+        EXPECT_NE(texto.find(";12345678000195;17;Padaria Pão de Mel;duplicata;5;;\r\n"), std::string::npos)
             << texto;
         EXPECT_EQ(Despejo(inst), antes);
 
@@ -1563,17 +1564,17 @@ TEST(Cli, PlanoMalFeitoDizAsLinhas) {
     Instalacao inst;
     const auto antes = Despejo(inst);
     const fs::path plano = inst.pasta / "plano.csv";
-    Escreve(plano, "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias\r\n"
-                   "integrado;1;12345678000195;33;Padaria;sobrevivente;5;\r\n"
-                   "integrado;1;12345678000195;17;Padaria;sobrevivente;5;\r\n"
-                   "integrado;1;12345678000195;3;Padaria;duplicata;;\r\n"
-                   "integrado;2;51730826407;41;Maria;duplicata;22;\r\n"
-                   "integrado;2;51730826407;19;Maria;duplicata;22;\r\n"
-                   "integrado;3;21938476000148;abc;Floripa;duplicata;31;\r\n"
-                   "integrado;3;21938476000148;14;Floripa;sobrevivente;7;\r\n"
-                   "integrado;3;08346271913;36;José;duplicata;40;\r\n"
-                   "integrado;4;123.456.789-09;30;Antônio;chefe;;\r\n"
-                   "integrado;4;123.456.789-09;17;Antônio;duplicata;;\r\n");
+    Escreve(plano, "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\r\n"
+                   "integrado;1;12345678000195;33;Padaria;sobrevivente;5;;\r\n"
+                   "integrado;1;12345678000195;17;Padaria;sobrevivente;5;;\r\n"
+                   "integrado;1;12345678000195;3;Padaria;duplicata;;;\r\n"
+                   "integrado;2;51730826407;41;Maria;duplicata;22;;\r\n"
+                   "integrado;2;51730826407;19;Maria;duplicata;22;;\r\n"
+                   "integrado;3;21938476000148;abc;Floripa;duplicata;31;;\r\n"
+                   "integrado;3;21938476000148;14;Floripa;sobrevivente;7;;\r\n"
+                   "integrado;3;08346271913;36;José;duplicata;40;;\r\n"
+                   "integrado;4;123.456.789-09;30;Antônio;chefe;;;\r\n"
+                   "integrado;4;123.456.789-09;17;Antônio;duplicata;;;\r\n");
     const Resultado r = inst.Roda({"--plano", plano.string()});
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.erros,
