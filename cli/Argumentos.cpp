@@ -178,7 +178,8 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
     if (opcoes.desfazer && (opcoes.plano || opcoes.planoSaida || opcoes.unificarGrafias))
         throw ErroUso{"--desfazer não se combina com --plano, --plano-saida nem --unificar-grafias"};
     if (opcoes.desfazer && opcoes.completar)
-        throw ErroUso{"--desfazer não se combina com --completar (o desfazer já devolve os campos completados)"};
+        throw ErroUso{
+            "--desfazer não se combina com --completar (o desfazer já devolve os campos completados)"};
     return opcoes;
 }
 

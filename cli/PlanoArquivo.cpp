@@ -92,8 +92,8 @@ std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos,
     return texto;
 }
 
-void EscrevePlano(const std::filesystem::path& arquivo, Sistema sistema, const std::vector<GrupoPlano>& grupos,
-                  const std::map<int32_t, std::string>& completar) {
+void EscrevePlano(const std::filesystem::path& arquivo, Sistema sistema,
+                  const std::vector<GrupoPlano>& grupos, const std::map<int32_t, std::string>& completar) {
 #ifdef _WIN32
     std::FILE* saida = _wfopen(arquivo.c_str(), L"wbx");
 #else

@@ -33,7 +33,8 @@ struct PlanoLido {
 std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos,
                        const std::map<int32_t, std::string>& completar = {});
 // Writes it to a new file; raises ErroCliente when the file exists or cannot be written.
-void EscrevePlano(const std::filesystem::path& arquivo, Sistema sistema, const std::vector<GrupoPlano>& grupos,
+void EscrevePlano(const std::filesystem::path& arquivo, Sistema sistema,
+                  const std::vector<GrupoPlano>& grupos,
                   const std::map<int32_t, std::string>& completar = {});
 
 // Reads a plan; raises ErroPlanoArquivo with every fault found (a line that cannot be read, an

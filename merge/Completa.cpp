@@ -20,8 +20,12 @@ constexpr const char* kNuncaCompletadas[] = {"CLI_CODIGO", "CLI_CGCCPF", "CLI_CO
                                              "PES_CODIGO", "PES_CGCCPF", "PES_GUID"};
 constexpr short kConjuntoOctets = 1;
 
-const char* TabelaDe(bool financeiro) { return financeiro ? "TB_Pessoas" : "TB_Clientes"; }
-const char* CodigoDe(bool financeiro) { return financeiro ? "PES_CODIGO" : "CLI_CODIGO"; }
+const char* TabelaDe(bool financeiro) {
+    return financeiro ? "TB_Pessoas" : "TB_Clientes";
+}
+const char* CodigoDe(bool financeiro) {
+    return financeiro ? "PES_CODIGO" : "CLI_CODIGO";
+}
 
 bool EhTexto(const XSQLVAR& x) {
     const int tipo = x.sqltype & ~1;
@@ -69,9 +73,9 @@ Execucao Roda(Conexao& conexao, const std::string& sql, const std::vector<ValorC
     while (comando.Busca()) {
         std::vector<ValorColuna> linha;
         for (int i = 0; i < saida.Quantidade(); ++i)
-            linha.push_back(LeValor(saida.Var(i),
-                                    static_cast<size_t>(i) < colunas.size() ? colunas[static_cast<size_t>(i)] : "",
-                                    conexao.Banco(), conexao.Transacao()));
+            linha.push_back(LeValor(
+                saida.Var(i), static_cast<size_t>(i) < colunas.size() ? colunas[static_cast<size_t>(i)] : "",
+                conexao.Banco(), conexao.Transacao()));
         r.linhas.push_back(std::move(linha));
     }
     return r;
@@ -93,7 +97,9 @@ int64_t Inteiro(const ValorColuna& v) {
     return 0;
 }
 
-std::string Legivel(const ValorColuna& v) { return v.nulo ? "nulo" : "\"" + TextoLegivel(v) + "\""; }
+std::string Legivel(const ValorColuna& v) {
+    return v.nulo ? "nulo" : "\"" + TextoLegivel(v) + "\"";
+}
 
 bool MesmoValor(const ValorColuna& a, const ValorColuna& b) {
     return a.nulo == b.nulo && (a.nulo || a.bytes == b.bytes);
@@ -168,8 +174,8 @@ std::vector<Preenchimento> Completador::Completa(bool financeiro, int32_t sobrev
     for (const auto& linha : lidas.linhas)
         (Inteiro(linha.front()) == sobrevivente ? sob : dup) = &linha;
     if (!sob || !dup)
-        throw ErroCliente(std::string("Para completar o sobrevivente ") + std::to_string(sobrevivente) + " com " +
-                          std::to_string(duplicata) + ", não foi encontrada a linha de " +
+        throw ErroCliente(std::string("Para completar o sobrevivente ") + std::to_string(sobrevivente) +
+                          " com " + std::to_string(duplicata) + ", não foi encontrada a linha de " +
                           std::to_string(!sob ? sobrevivente : duplicata) + " em " + campos.tabela);
     std::vector<Preenchimento> feitos;
     std::string atribuicoes;
@@ -179,7 +185,8 @@ std::vector<Preenchimento> Completador::Completa(bool financeiro, int32_t sobrev
         const ValorColuna& depois = (*dup)[i];
         if (!ValorVazio(antes) || ValorVazio(depois))
             continue;
-        feitos.push_back({financeiro, campos.tabela, campos.colunaCodigo, sobrevivente, duplicata, antes, depois});
+        feitos.push_back(
+            {financeiro, campos.tabela, campos.colunaCodigo, sobrevivente, duplicata, antes, depois});
         atribuicoes += (atribuicoes.empty() ? "" : ", ") + Identificador(antes.coluna, dialeto) + " = ?";
         valores.push_back(depois);
     }
@@ -187,10 +194,11 @@ std::vector<Preenchimento> Completador::Completa(bool financeiro, int32_t sobrev
         return feitos;
     valores.push_back(ValorInteiro(sobrevivente));
     const long alteradas =
-        Roda(conexao, "UPDATE " + tabela + " SET " + atribuicoes + " WHERE " + codigo + " = ?", valores).alteradas;
+        Roda(conexao, "UPDATE " + tabela + " SET " + atribuicoes + " WHERE " + codigo + " = ?", valores)
+            .alteradas;
     if (alteradas != 1)
-        throw ErroCliente("Completar o sobrevivente " + std::to_string(sobrevivente) + " em " + campos.tabela +
-                          " alterou " + std::to_string(alteradas) + " linha(s), não 1");
+        throw ErroCliente("Completar o sobrevivente " + std::to_string(sobrevivente) + " em " +
+                          campos.tabela + " alterou " + std::to_string(alteradas) + " linha(s), não 1");
     return feitos;
 }
 
@@ -213,10 +221,12 @@ void ConferePreenchimentos(Conexao& zirel, Conexao& financeiro,
                 if (it == campos.end())
                     it = campos.emplace(p.financeiro, LeCamposCompletaveis(conexao, p.financeiro)).first;
                 const CamposCompletaveis& c = it->second;
-                const auto coluna = std::find_if(c.colunas.begin(), c.colunas.end(),
-                                                 [&](const ValorColuna& v) { return v.coluna == p.antes.coluna; });
+                const auto coluna =
+                    std::find_if(c.colunas.begin(), c.colunas.end(),
+                                 [&](const ValorColuna& v) { return v.coluna == p.antes.coluna; });
                 auto cabe = [&](const ValorColuna& v) {
-                    return v.tipo == coluna->tipo && v.escala == coluna->escala && v.tamanho == coluna->tamanho &&
+                    return v.tipo == coluna->tipo && v.escala == coluna->escala &&
+                           v.tamanho == coluna->tamanho &&
                            (v.tipo == SQL_BLOB || v.subtipo == coluna->subtipo) &&
                            (v.nulo || v.tipo == SQL_BLOB ||
                             (v.tipo == SQL_VARYING ? v.bytes.size() <= static_cast<size_t>(v.tamanho)
@@ -224,7 +234,8 @@ void ConferePreenchimentos(Conexao& zirel, Conexao& financeiro,
                 };
                 if (!IguaisSemCaixa(p.tabela, c.tabela) || p.colunaCodigo != c.colunaCodigo ||
                     p.depois.coluna != p.antes.coluna || coluna == c.colunas.end())
-                    problema = "a coluna " + p.antes.coluna + " de " + p.tabela + " não é um campo que se completa";
+                    problema =
+                        "a coluna " + p.antes.coluna + " de " + p.tabela + " não é um campo que se completa";
                 else if (!ValorVazio(p.antes))
                     problema = "o valor antigo de " + p.antes.coluna + " não é vazio";
                 else if (!cabe(p.antes) || !cabe(p.depois))
@@ -247,10 +258,11 @@ int RestauraPreenchimentos(Conexao& zirel, Conexao& financeiro, const DuplicataD
         const std::string coluna = Identificador(p.antes.coluna, dialeto);
         const std::string onde = " WHERE " + Identificador(p.colunaCodigo, dialeto) + " = ?";
         const std::string campo = p.tabela + "." + p.antes.coluna + " de " + std::to_string(p.sobrevivente);
-        const Execucao atual =
-            Roda(conexao, "SELECT " + coluna + " FROM " + tabela + onde + " WITH LOCK", {ValorInteiro(p.sobrevivente)});
+        const Execucao atual = Roda(conexao, "SELECT " + coluna + " FROM " + tabela + onde + " WITH LOCK",
+                                    {ValorInteiro(p.sobrevivente)});
         if (atual.linhas.empty()) {
-            mantidos.push_back("o campo " + campo + " não voltou a " + Legivel(p.antes) + ": a linha não existe mais");
+            mantidos.push_back("o campo " + campo + " não voltou a " + Legivel(p.antes) +
+                               ": a linha não existe mais");
             continue;
         }
         if (!MesmoValor(atual.linhas.front().front(), p.depois)) {

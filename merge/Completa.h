@@ -25,8 +25,8 @@ bool ValorVazio(const ValorColuna& valor);
 
 // The columns of TB_Clientes or TB_Pessoas that --completar may fill, read from the catalog.
 struct CamposCompletaveis {
-    std::string tabela;       // as the catalog writes it
-    std::string colunaCodigo; // CLI_CODIGO or PES_CODIGO
+    std::string tabela;               // as the catalog writes it
+    std::string colunaCodigo;         // CLI_CODIGO or PES_CODIGO
     std::vector<ValorColuna> colunas; // name and type of each (as the engine describes it), no value
 };
 CamposCompletaveis LeCamposCompletaveis(Conexao& conexao, bool financeiro);

@@ -49,10 +49,11 @@ using Comando = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
 bool GravaPreenchimento(sqlite3* banco, int64_t duplicata, const Preenchimento& p) {
     sqlite3_stmt* c = nullptr;
-    if (sqlite3_prepare_v2(banco,
-                           "INSERT INTO preenchimento VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?, ?)",
-                           -1, &c, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            banco,
+            "INSERT INTO preenchimento VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?)",
+            -1, &c, nullptr) != SQLITE_OK)
         return false;
     Comando guarda(c, sqlite3_finalize);
     sqlite3_bind_int64(c, 1, duplicata);
@@ -80,8 +81,9 @@ void LePreenchimentos(sqlite3* banco, const std::filesystem::path& arquivo,
                          sqlite3_errmsg(banco));
     };
     sqlite3_stmt* c = nullptr;
-    if (sqlite3_prepare_v2(banco, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'preenchimento'",
-                           -1, &c, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(banco,
+                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'preenchimento'", -1,
+                           &c, nullptr) != SQLITE_OK)
         falha();
     Comando existe(c, sqlite3_finalize);
     const int r = sqlite3_step(c);

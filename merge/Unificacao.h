@@ -197,8 +197,8 @@ private:
         std::vector<const Passo*> passos;
         std::vector<std::pair<int32_t, int32_t>> valores; // bound to each step's two parameters
         bool zirel = false, fin = false;
-        std::vector<LinhaImagem> imagens; // read before its batch ran
-        std::string protegida;            // rows outside the plan that keep it whole
+        std::vector<LinhaImagem> imagens;          // read before its batch ran
+        std::string protegida;                     // rows outside the plan that keep it whole
         std::vector<Preenchimento> preenchimentos; // the survivor's fields it filled
     };
 

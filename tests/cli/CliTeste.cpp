@@ -1466,7 +1466,8 @@ TEST(Cli, PlanoRevisadoUnificaOQueDiz) {
             << previa.saida;
         std::string texto = LeTexto(plano);
         EXPECT_EQ(
-            texto.rfind("\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\r\n", 0),
+            texto.rfind(
+                "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\r\n", 0),
             0u)
             << texto;
         EXPECT_NE(texto.find(";12345678000195;33;Padaria Pão de Mel;sobrevivente;5;;\r\n"), std::string::npos)
@@ -1601,11 +1602,15 @@ const std::vector<std::string> kCompletarZirel{
     "INSERT INTO TB_Estados VALUES ('SP')",
     "ALTER TABLE TB_Clientes ADD CLI_CHAVEWEB VARCHAR(20)",
     "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_CHAVEWEB UNIQUE (CLI_CHAVEWEB)",
-    "ALTER TABLE TB_Clientes ADD CONSTRAINT FK_CLIENTES_ESTADO FOREIGN KEY (CLI_ESTADO) REFERENCES TB_Estados "
+    "ALTER TABLE TB_Clientes ADD CONSTRAINT FK_CLIENTES_ESTADO FOREIGN KEY (CLI_ESTADO) REFERENCES "
+    "TB_Estados "
     "(EST_SIGLA)",
-    "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_FONE, CLI_EMAIL, CLI_CELULAR, CLI_ENDERECO, "
-    "CLI_WEB, CLI_CODIGOFINANCEIRO) VALUES (901, 'Ana Souza', '52998224725', NULL, '', '   ', 'Rua A', NULL, 801)",
-    "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_FONE, CLI_ENDERECO, CLI_WEB, CLI_OBSERVACAO, "
+    "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_FONE, CLI_EMAIL, CLI_CELULAR, "
+    "CLI_ENDERECO, "
+    "CLI_WEB, CLI_CODIGOFINANCEIRO) VALUES (901, 'Ana Souza', '52998224725', NULL, '', '   ', 'Rua A', NULL, "
+    "801)",
+    "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_FONE, CLI_ENDERECO, CLI_WEB, "
+    "CLI_OBSERVACAO, "
     "ATI_CODIGO, CLI_ESTADO, CLI_CHAVEWEB, CLI_CODIGOFINANCEIRO) VALUES (900, 'Ana S.', '52998224725', "
     "'1111-1111', 'Rua B', '  ', 'cliente desde 2001', 5, 'SP', 'k900', 800)",
     "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_FONE, CLI_EMAIL, CLI_CELULAR, CLI_WEB, "
@@ -1620,10 +1625,11 @@ const std::vector<std::string> kCompletarFinanceiro{
     "INSERT INTO TB_Pessoas (PES_CODIGO, PES_NOME, PES_CGCCPF, PES_FONE, PES_CONTATO) VALUES (799, 'Ana', "
     "'52998224725', '4444', 'Rui')"};
 
-const char* const kClienteCompletado = "SELECT CLI_FONE, CLI_EMAIL, CLI_CELULAR, CLI_ENDERECO, CLI_WEB, "
-                                       "CAST(CLI_OBSERVACAO AS VARCHAR(200)), "
-                                       "ATI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO, CLI_ESTADO, CLI_CHAVEWEB, "
-                                       "CLI_NOME FROM TB_Clientes WHERE CLI_CODIGO = 901";
+const char* const kClienteCompletado =
+    "SELECT CLI_FONE, CLI_EMAIL, CLI_CELULAR, CLI_ENDERECO, CLI_WEB, "
+    "CAST(CLI_OBSERVACAO AS VARCHAR(200)), "
+    "ATI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO, CLI_ESTADO, CLI_CHAVEWEB, "
+    "CLI_NOME FROM TB_Clientes WHERE CLI_CODIGO = 901";
 const char* const kPessoaCompletada = "SELECT PES_FONE, PES_EMAIL, PES_CONTATO, PES_COMISSAO, PES_GUID, "
                                       "PES_CLIENTEDESDE, PES_CODIGOCOM, PES_CGCCPF, PES_NOME FROM TB_Pessoas "
                                       "WHERE PES_CODIGO = 801";
@@ -1644,9 +1650,9 @@ std::string DiarioDaSaida(const Resultado& r) {
 // column of every table back.
 TEST(Cli, CompletarPreencheSoOsVazios) {
     const std::vector<std::string> clienteEsperado{
-        "1111-1111", "ana@exemplo.com", "99999-0000", "Rua A", "www.ana.com", "cliente desde 2001", "<null>",
-        "52998224725", "801", "<null>", "<null>", "Ana Souza"};
-    const std::vector<std::string> pessoaEsperada{"3333-3333", "ana@801", "Rui", "<null>", "<null>",
+        "1111-1111", "ana@exemplo.com", "99999-0000", "Rua A",  "www.ana.com", "cliente desde 2001",
+        "<null>",    "52998224725",     "801",        "<null>", "<null>",      "Ana Souza"};
+    const std::vector<std::string> pessoaEsperada{"3333-3333", "ana@801", "Rui",         "<null>",   "<null>",
                                                   "<null>",    "<null>",  "52998224725", "Ana Souza"};
     struct Caso {
         const char* nome;
@@ -1685,14 +1691,16 @@ TEST(Cli, CompletarPreencheSoOsVazios) {
         for (const std::string& linha : esperadas)
             EXPECT_NE(p.saida.find(linha), std::string::npos) << linha << p.saida;
         size_t completas = 0;
-        for (size_t i = p.saida.find("    completa "); i != std::string::npos; i = p.saida.find("    completa ", i + 1))
+        for (size_t i = p.saida.find("    completa "); i != std::string::npos;
+             i = p.saida.find("    completa ", i + 1))
             ++completas;
         EXPECT_EQ(completas, esperadas.size()) << p.saida;
         const std::string texto = LeTexto(plano);
         if (caso.clientes) {
-            EXPECT_NE(texto.find(";900;Ana S.;duplicata;800;;CLI_FONE=1111-1111 | CLI_OBSERVACAO=cliente desde "
-                                 "2001 | PES_FONE=3333-3333\r\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                texto.find(";900;Ana S.;duplicata;800;;CLI_FONE=1111-1111 | CLI_OBSERVACAO=cliente desde "
+                           "2001 | PES_FONE=3333-3333\r\n"),
+                std::string::npos)
                 << texto;
             EXPECT_NE(texto.find(";899;Ana;duplicata;799;;CLI_EMAIL=ana@exemplo.com | CLI_WEB=www.ana.com | "
                                  "CLI_CELULAR=99999-0000 | PES_CONTATO=Rui\r\n"),
@@ -1700,7 +1708,8 @@ TEST(Cli, CompletarPreencheSoOsVazios) {
                 << texto;
             EXPECT_NE(texto.find(";901;Ana Souza;sobrevivente;801;;\r\n"), std::string::npos) << texto;
         } else {
-            EXPECT_NE(texto.find(";800;Ana S.;duplicata;;;PES_FONE=3333-3333\r\n"), std::string::npos) << texto;
+            EXPECT_NE(texto.find(";800;Ana S.;duplicata;;;PES_FONE=3333-3333\r\n"), std::string::npos)
+                << texto;
         }
         EXPECT_EQ(Despejo(inst), antes);
 
@@ -1712,7 +1721,8 @@ TEST(Cli, CompletarPreencheSoOsVazios) {
         }
         const Resultado u = inst.Roda(argumentos);
         ASSERT_EQ(u.codigo, 0) << u.erros << u.saida;
-        EXPECT_EQ(inst.financeiro->Linhas(kPessoaCompletada), (std::vector<std::vector<std::string>>{pessoaEsperada}));
+        EXPECT_EQ(inst.financeiro->Linhas(kPessoaCompletada),
+                  (std::vector<std::vector<std::string>>{pessoaEsperada}));
         EXPECT_EQ(inst.financeiro->Inteiro("SELECT COUNT(*) FROM TB_Pessoas"), 1);
         if (caso.clientes) {
             EXPECT_EQ(inst.zirel->Linhas(kClienteCompletado),
@@ -1730,18 +1740,20 @@ TEST(Cli, CompletarPreencheSoOsVazios) {
         // run each gave one, and a client's link was pointed back.
         const std::vector<std::string> desfeitas =
             caso.clientes
-                ? std::vector<std::string>{"duplicata 899 \"Ana\" (sobrevivente 901): desfeita - 2 linha(s) "
-                                           "reinserida(s), 0 linha(s) devolvida(s), 4 campo(s) completado(s) "
-                                           "devolvido(s)\n",
-                                           "duplicata 900 \"Ana S.\" (sobrevivente 901): desfeita - 2 linha(s) "
-                                           "reinserida(s), 0 linha(s) devolvida(s), 3 campo(s) completado(s) "
-                                           "devolvido(s)\n"}
-                : std::vector<std::string>{"duplicata 799 \"Ana\" (sobrevivente 801): desfeita - 1 linha(s) "
-                                           "reinserida(s), 1 linha(s) devolvida(s), 1 campo(s) completado(s) "
-                                           "devolvido(s)\n",
-                                           "duplicata 800 \"Ana S.\" (sobrevivente 801): desfeita - 1 linha(s) "
-                                           "reinserida(s), 1 linha(s) devolvida(s), 1 campo(s) completado(s) "
-                                           "devolvido(s)\n"};
+                ? std::vector<
+                      std::string>{"duplicata 899 \"Ana\" (sobrevivente 901): desfeita - 2 linha(s) "
+                                   "reinserida(s), 0 linha(s) devolvida(s), 4 campo(s) completado(s) "
+                                   "devolvido(s)\n",
+                                   "duplicata 900 \"Ana S.\" (sobrevivente 901): desfeita - 2 linha(s) "
+                                   "reinserida(s), 0 linha(s) devolvida(s), 3 campo(s) completado(s) "
+                                   "devolvido(s)\n"}
+                : std::vector<std::string>{
+                      "duplicata 799 \"Ana\" (sobrevivente 801): desfeita - 1 linha(s) "
+                      "reinserida(s), 1 linha(s) devolvida(s), 1 campo(s) completado(s) "
+                      "devolvido(s)\n",
+                      "duplicata 800 \"Ana S.\" (sobrevivente 801): desfeita - 1 linha(s) "
+                      "reinserida(s), 1 linha(s) devolvida(s), 1 campo(s) completado(s) "
+                      "devolvido(s)\n"};
         for (const std::string& linha : desfeitas)
             EXPECT_NE(d.saida.find(linha), std::string::npos) << linha << d.saida;
         EXPECT_EQ(Despejo(inst), antes);
@@ -1765,12 +1777,14 @@ TEST(Cli, DesfazerRecusaCampoMudadoDepois) {
     for (const char* linha :
          {"  CAMPO RECUSADO: o campo TB_CLIENTES.CLI_FONE de 901 ficou como está: mudou depois da unificação "
           "(agora \"5555-5555\", a unificação escreveu \"1111-1111\")\n",
-          "  CAMPO RECUSADO: o campo TB_PESSOAS.PES_CONTATO de 801 ficou como está: mudou depois da unificação "
+          "  CAMPO RECUSADO: o campo TB_PESSOAS.PES_CONTATO de 801 ficou como está: mudou depois da "
+          "unificação "
           "(agora nulo, a unificação escreveu \"Rui\")\n",
           "2 campo(s) completado(s) pela unificação mudaram depois dela e ficaram como estão.\n"})
         EXPECT_NE(d.saida.find(linha), std::string::npos) << linha << d.saida;
-    EXPECT_EQ(inst.zirel->Linhas("SELECT CLI_FONE, CLI_EMAIL, CLI_CELULAR FROM TB_Clientes WHERE CLI_CODIGO = 901"),
-              (std::vector<std::vector<std::string>>{{"5555-5555", "", "   "}}));
+    EXPECT_EQ(
+        inst.zirel->Linhas("SELECT CLI_FONE, CLI_EMAIL, CLI_CELULAR FROM TB_Clientes WHERE CLI_CODIGO = 901"),
+        (std::vector<std::vector<std::string>>{{"5555-5555", "", "   "}}));
     // With the two changed fields as they were, everything is as before the merge.
     inst.zirel->Executa("UPDATE TB_Clientes SET CLI_FONE = NULL WHERE CLI_CODIGO = 901");
     EXPECT_EQ(Despejo(inst), antes);
@@ -1781,8 +1795,9 @@ TEST(Cli, DesfazerRecusaCampoMudadoDepois) {
 TEST(Cli, CompletarVaiEVoltaComADuplicata) {
     std::vector<std::string> zirel = kCompletarZirel;
     zirel.push_back("CREATE EXCEPTION E_RECUSA 'exclusao recusada'");
-    zirel.push_back("CREATE TRIGGER TR_RECUSA FOR TB_Clientes BEFORE DELETE AS BEGIN IF (OLD.CLI_CODIGO = 899) "
-                    "THEN EXCEPTION E_RECUSA; END");
+    zirel.push_back(
+        "CREATE TRIGGER TR_RECUSA FOR TB_Clientes BEFORE DELETE AS BEGIN IF (OLD.CLI_CODIGO = 899) "
+        "THEN EXCEPTION E_RECUSA; END");
     for (const std::vector<std::string>& motor : {std::vector<std::string>{}, {"--protocolo-por-comando"}}) {
         SCOPED_TRACE(motor.empty() ? "lote" : "por comando");
         Instalacao inst(zirel, kCompletarFinanceiro, false);
@@ -1794,10 +1809,11 @@ TEST(Cli, CompletarVaiEVoltaComADuplicata) {
         EXPECT_NE(u.erros.find("exclusao recusada"), std::string::npos) << u.erros;
         EXPECT_EQ(inst.zirel->Linhas(kClienteCompletado),
                   (std::vector<std::vector<std::string>>{{"1111-1111", "", "   ", "Rua A", "<null>",
-                                                          "cliente desde 2001", "<null>", "52998224725", "801",
-                                                          "<null>", "<null>", "Ana Souza"}}));
-        EXPECT_EQ(inst.financeiro->Linhas("SELECT PES_FONE, PES_CONTATO FROM TB_Pessoas WHERE PES_CODIGO = 801"),
-                  (std::vector<std::vector<std::string>>{{"3333-3333", "<null>"}}));
+                                                          "cliente desde 2001", "<null>", "52998224725",
+                                                          "801", "<null>", "<null>", "Ana Souza"}}));
+        EXPECT_EQ(
+            inst.financeiro->Linhas("SELECT PES_FONE, PES_CONTATO FROM TB_Pessoas WHERE PES_CODIGO = 801"),
+            (std::vector<std::vector<std::string>>{{"3333-3333", "<null>"}}));
         EXPECT_EQ(inst.zirel->Linhas("SELECT CLI_CODIGO FROM TB_Clientes ORDER BY CLI_CODIGO"),
                   (std::vector<std::vector<std::string>>{{"899"}, {"901"}}));
 
@@ -1821,7 +1837,8 @@ TEST(Cli, DesfazerConfereOsCamposCompletados) {
     } casos[] = {
         {"UPDATE preenchimento SET coluna = 'CLI_CGCCPF' WHERE coluna = 'CLI_FONE'",
          "a coluna CLI_CGCCPF de TB_CLIENTES não é um campo que se completa. Nada foi desfeito"},
-        {"UPDATE preenchimento SET nulo_antes = 0, bytes_antes = CAST('outro' AS BLOB) WHERE coluna = 'CLI_FONE'",
+        {"UPDATE preenchimento SET nulo_antes = 0, bytes_antes = CAST('outro' AS BLOB) WHERE coluna = "
+         "'CLI_FONE'",
          "o valor antigo de CLI_FONE não é vazio. Nada foi desfeito"},
     };
     for (const Caso& caso : casos) {
@@ -1832,7 +1849,8 @@ TEST(Cli, DesfazerConfereOsCamposCompletados) {
         const std::string diario = DiarioDaSaida(u);
         sqlite3* banco = nullptr;
         ASSERT_EQ(sqlite3_open(diario.c_str(), &banco), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(banco, caso.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(banco);
+        EXPECT_EQ(sqlite3_exec(banco, caso.sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(banco);
         EXPECT_EQ(sqlite3_changes(banco), 1);
         sqlite3_close(banco);
         const auto depois = Despejo(inst);

@@ -21,12 +21,13 @@ TEST(PlanoArquivo, IdaEVolta) {
     };
     const std::string texto =
         TextoPlano(Sistema::Integrado, grupos, {{25, "CLI_FONE=3333-4444 | CLI_EMAIL=a;b@c"}, {6, "=1+1"}});
-    EXPECT_EQ(texto, "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\r\n"
-                     "integrado;1;12345678000195;33;\"Padaria; \"\"Pão\"\" de Mel\";sobrevivente;5;unidas;\r\n"
-                     "integrado;1;12.345.678/0001-95;25;\"'=HIPERLINK(\"\"x\"\")\";duplicata;0;unidas;"
-                     "\"CLI_FONE=3333-4444 | CLI_EMAIL=a;b@c\"\r\n"
-                     "integrado;2;51730826407;41;Maria;fora;22;;\r\n"
-                     "integrado;2;51730826407;6;;fora;0;;'=1+1\r\n");
+    EXPECT_EQ(texto,
+              "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\r\n"
+              "integrado;1;12345678000195;33;\"Padaria; \"\"Pão\"\" de Mel\";sobrevivente;5;unidas;\r\n"
+              "integrado;1;12.345.678/0001-95;25;\"'=HIPERLINK(\"\"x\"\")\";duplicata;0;unidas;"
+              "\"CLI_FONE=3333-4444 | CLI_EMAIL=a;b@c\"\r\n"
+              "integrado;2;51730826407;41;Maria;fora;22;;\r\n"
+              "integrado;2;51730826407;6;;fora;0;;'=1+1\r\n");
     for (const std::string& lido : {texto, std::string(texto.substr(3))}) {
         const PlanoLido plano = LePlanoTexto(lido);
         EXPECT_EQ(plano.sistema, Sistema::Integrado);
@@ -49,9 +50,10 @@ TEST(PlanoArquivo, IdaEVolta) {
 
 // A spreadsheet may save with LF alone, and a whole group left out needs no survivor.
 TEST(PlanoArquivo, FimDeLinhaSoLfEGrupoTodoFora) {
-    const PlanoLido plano = LePlanoTexto("sistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\n"
-                                         "quenlo;7;08346271913;36;José;fora;;;\n"
-                                         "quenlo;7;08346271913;8;José;fora;;;\n\n");
+    const PlanoLido plano =
+        LePlanoTexto("sistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\n"
+                     "quenlo;7;08346271913;36;José;fora;;;\n"
+                     "quenlo;7;08346271913;8;José;fora;;;\n\n");
     EXPECT_EQ(plano.sistema, Sistema::Quenlo);
     ASSERT_EQ(plano.grupos.size(), 1u);
     EXPECT_EQ(plano.grupos[0].membros.size(), 2u);
