@@ -111,6 +111,15 @@ std::map<int32_t, std::string> Relatorio::Completados() const {
     return completados;
 }
 
+int Relatorio::CamposCompletados() const {
+    int campos = 0;
+    for (const GrupoFeito& g : grupos_)
+        for (const DuplicataFeita& d : g.duplicatas)
+            if (d.completa && !d.desfeita)
+                campos += static_cast<int>(d.preenchimentos.size());
+    return campos;
+}
+
 void Relatorio::DuplicataConcluida() {
     // Also asked between groups, when the last duplicate may be one left whole.
     if (!grupos_.empty() && !grupos_.back().duplicatas.empty() &&

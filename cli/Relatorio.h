@@ -56,6 +56,8 @@ public:
     void Preenchido(const Preenchimento& preenchimento);
     // Per duplicate code (the plan's code of its row), the fields it filled: "CLI_FONE=3333 | ...".
     std::map<int32_t, std::string> Completados() const;
+    // The fields filled by the duplicates merged whole.
+    int CamposCompletados() const;
     // The duplicate under way has run its whole sequence.
     void DuplicataConcluida();
 

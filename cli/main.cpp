@@ -404,6 +404,9 @@ private:
             }
         }
         relatorio_.Escreve(std::cout);
+        if (opcoes_.completar && fim_ != Fim::SemConexao)
+            std::cout << "Campos vazios que --completar preencheria nos sobreviventes: "
+                      << relatorio_.CamposCompletados() << "\n";
         if (fim_ == Fim::SemConexao)
             return;
         if (opcoes_.planoSaida && fim_ == Fim::Concluido) {
@@ -473,7 +476,11 @@ private:
                 std::cout << "Gravado nas bases: "
                           << Contagem(relatorio_.DuplicatasCompletas(), "duplicata", "duplicatas")
                           << " unificada(s) por inteiro, em "
-                          << Contagem(relatorio_.GruposTocados(), "grupo", "grupos") << ".\n";
+                          << Contagem(relatorio_.GruposTocados(), "grupo", "grupos") << "."
+                          << (opcoes_.completar ? " Campos vazios completados nos sobreviventes: " +
+                                                      std::to_string(relatorio_.CamposCompletados()) + "."
+                                                : "")
+                          << "\n";
             else
                 std::cout << "Nada foi gravado" << (semGravar_.empty() ? "." : ": " + semGravar_) << "\n";
         }

@@ -1695,6 +1695,10 @@ TEST(Cli, CompletarPreencheSoOsVazios) {
              i = p.saida.find("    completa ", i + 1))
             ++completas;
         EXPECT_EQ(completas, esperadas.size()) << p.saida;
+        EXPECT_NE(p.saida.find("Campos vazios que --completar preencheria nos sobreviventes: " +
+                               std::to_string(esperadas.size()) + "\n"),
+                  std::string::npos)
+            << p.saida;
         const std::string texto = LeTexto(plano);
         if (caso.clientes) {
             EXPECT_NE(
@@ -1721,6 +1725,12 @@ TEST(Cli, CompletarPreencheSoOsVazios) {
         }
         const Resultado u = inst.Roda(argumentos);
         ASSERT_EQ(u.codigo, 0) << u.erros << u.saida;
+        EXPECT_NE(u.saida.find(
+                      "Gravado nas bases: 2 duplicatas unificada(s) por inteiro, em 1 grupo. Campos vazios "
+                      "completados nos sobreviventes: " +
+                      std::to_string(esperadas.size()) + ".\n"),
+                  std::string::npos)
+            << u.saida;
         EXPECT_EQ(inst.financeiro->Linhas(kPessoaCompletada),
                   (std::vector<std::vector<std::string>>{pessoaEsperada}));
         EXPECT_EQ(inst.financeiro->Inteiro("SELECT COUNT(*) FROM TB_Pessoas"), 1);
