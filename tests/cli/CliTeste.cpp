@@ -1634,6 +1634,13 @@ const char* const kPessoaCompletada = "SELECT PES_FONE, PES_EMAIL, PES_CONTATO, 
                                       "PES_CLIENTEDESDE, PES_CODIGOCOM, PES_CGCCPF, PES_NOME FROM TB_Pessoas "
                                       "WHERE PES_CODIGO = 801";
 
+std::vector<fs::path> Diarios(const fs::path& pasta) {
+    std::vector<fs::path> diarios;
+    for (const auto& e : fs::directory_iterator(pasta))
+        diarios.push_back(e.path());
+    return diarios;
+}
+
 std::string DiarioDaSaida(const Resultado& r) {
     const std::string marca = "Diário da unificação: ";
     const size_t onde = r.erros.find(marca);
@@ -1828,9 +1835,7 @@ TEST(Cli, CompletarVaiEVoltaComADuplicata) {
                   (std::vector<std::vector<std::string>>{{"899"}, {"901"}}));
 
         // A failed run names no journal: it is the only one in the folder.
-        std::vector<fs::path> diarios;
-        for (const auto& e : fs::directory_iterator(inst.pasta / "Vardelo"))
-            diarios.push_back(e.path());
+        const std::vector<fs::path> diarios = Diarios(inst.pasta / "Vardelo");
         ASSERT_EQ(diarios.size(), 1u);
         const Resultado d = inst.Roda({"--desfazer", diarios.front().string()});
         EXPECT_EQ(d.codigo, 0) << d.erros << d.saida;
