@@ -1784,7 +1784,8 @@ TEST(Cli, CompletarPreencheSoOsVazios) {
 TEST(Cli, DesfazerRecusaCampoMudadoDepois) {
     Instalacao inst(kCompletarZirel, kCompletarFinanceiro, false);
     const auto antes = Despejo(inst);
-    const Resultado u = inst.Roda({"--completar"});
+    // With a report, which passes the fields on to the journal.
+    const Resultado u = inst.Roda({"--completar", "--relatorio", (inst.pasta / "relatorio.csv").string()});
     ASSERT_EQ(u.codigo, 0) << u.erros << u.saida;
     inst.zirel->Executa("UPDATE TB_Clientes SET CLI_FONE = '5555-5555' WHERE CLI_CODIGO = 901");
     inst.financeiro->Executa("UPDATE TB_Pessoas SET PES_CONTATO = NULL WHERE PES_CODIGO = 801");
