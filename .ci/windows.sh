@@ -22,8 +22,10 @@ etapa() {
 
 # The merge journal needs SQLite, and Debian's archive has none built for mingw-w64: it is built
 # here from Debian's source of the same version, once per version (kept in the CI cache).
+# Runs at the same time take turns at it.
 sqlite=${VARDELO_CI_CACHE:-/var/cache/vardelo-ci}/sqlite-mingw
-bash scripts/sqlite-mingw.sh "$sqlite" || falha "could not build SQLite for mingw-w64"
+mkdir -p "$(dirname "$sqlite")"
+flock "$sqlite.lock" bash scripts/sqlite-mingw.sh "$sqlite" || falha "could not build SQLite for mingw-w64"
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DVARDELO_JANELA=OFF -DSQLite3_INCLUDE_DIR="$sqlite/include" \
@@ -40,7 +42,8 @@ instalador=$raiz/build-win/vardelo-$versao-setup.exe
 if [[ ! -f build/CMakeCache.txt ]]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build -j2 --target testes_wine vardelo-cli vardelo-demo-bancos vardelo-bench-despeja
+cmake --build build -j2 --target testes_wine vardelo-cli vardelo-demo-bancos vardelo-bench-bancos \
+    vardelo-bench-despeja
 etapa "cross build, ZIP and installer"
 
 trabalho=$(mktemp -d /var/tmp/vardelo-ci-win.XXXXXX)

@@ -18,6 +18,11 @@ void Medidor::DefinePosicao(int v) {
         repaint();
 }
 
+void Medidor::Avanca() {
+    if (estado_.Avanca())
+        repaint();
+}
+
 QSize Medidor::sizeHint() const {
     return {200, fontMetrics().height() + 6};
 }

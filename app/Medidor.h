@@ -19,6 +19,8 @@ public:
 
     void DefineMaximo(int n);
     void DefinePosicao(int v);
+    // One step on, within the maximum.
+    void Avanca();
 
     int Posicao() const { return estado_.Posicao(); }
     int Maximo() const { return estado_.Maximo(); }

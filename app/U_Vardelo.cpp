@@ -208,6 +208,10 @@ int TFrmUnifica::Posicao() const {
     return progress->Posicao();
 }
 
+void TFrmUnifica::GrupoConcluido() {
+    progress->Avanca();
+}
+
 void TFrmUnifica::ProcessaEventos() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -42,12 +42,16 @@ public:
     // Shows the window centred on the screen.
     void MostraCentralizada();
 
+    // The gauge, set directly.
+    void DefineMaximo(int maximo);
+    int Maximo() const;
+    void DefinePosicao(int posicao);
+    int Posicao() const;
+
     // vardelo::Progresso
     void DefineStatus(const std::string& texto) override;
-    void DefineMaximo(int maximo) override;
-    int Maximo() const override;
-    void DefinePosicao(int posicao) override;
-    int Posicao() const override;
+    void InicioExecucao(int grupos) override { DefineMaximo(grupos); }
+    void GrupoConcluido() override;
     void ProcessaEventos() override;
     void Mensagem(const std::string& texto) override;
     // vardelo::janela::Vista

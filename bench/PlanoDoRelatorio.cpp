@@ -94,28 +94,15 @@ PlanoLido LePlano(const std::filesystem::path& arquivo) {
         d.documento = c[indice["documento"]];
         d.sobrevivente = Inteiro(c[indice["sobrevivente"]]);
         d.duplicata = Inteiro(c[indice["duplicata"]]);
-        const int32_t sobreviventeFin = Inteiro(c[indice["sobrevivente financeiro"]]);
-        const int32_t duplicataFin = Inteiro(c[indice["duplicata financeiro"]]);
-        auto valor = [&](Valor v) {
-            switch (v) {
-            case Valor::Sobrevivente:
-                return d.sobrevivente;
-            case Valor::Duplicata:
-                return d.duplicata;
-            case Valor::SobreviventeFinanceiro:
-                return sobreviventeFin;
-            case Valor::DuplicataFinanceiro:
-                return duplicataFin;
-            }
-            return 0;
-        };
+        d.sobreviventeFinanceiro = Inteiro(c[indice["sobrevivente financeiro"]]);
+        d.duplicataFinanceiro = Inteiro(c[indice["duplicata financeiro"]]);
         // A step ran when its column holds a count; each column belongs to one step of the plan.
         for (const Passo& p : Plano(plano.sistema)) {
             const auto coluna = indice.find(Coluna(*p.rotina));
             if (coluna == indice.end())
                 throw std::runtime_error(arquivo.string() + " has no column for " + p.rotina->nome);
             if (!c[coluna->second].empty())
-                d.passos.push_back({p.rotina, valor(p.primeiro), valor(p.segundo)});
+                d.passos.push_back({p.rotina, CodigoDoValor(p.primeiro, d), CodigoDoValor(p.segundo, d)});
         }
         plano.duplicatas.push_back(std::move(d));
     }

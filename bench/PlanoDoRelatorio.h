@@ -21,10 +21,8 @@ struct PassoPlano {
     int32_t segundo = 0;
 };
 
-struct DuplicataPlano {
-    std::string documento;
-    int32_t sobrevivente = 0;
-    int32_t duplicata = 0;
+// A duplicate of the report with the statements that ran for it.
+struct DuplicataPlano : Duplicata {
     std::vector<PassoPlano> passos;
 };
 

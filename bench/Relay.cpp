@@ -3,7 +3,7 @@
 // Prints "porta=P" once it listens, relays until SIGTERM or SIGINT, then prints
 // "conexoes=.. idas_e_voltas=.. bytes_do_cliente=.. bytes_do_servidor=..". A round trip is a
 // client send that follows a server reply: the number of network waits, whatever the latency.
-#include "tests/apoio/ProxyTcp.h"
+#include "tools/ProxyTcp.h"
 
 #include <csignal>
 #include <cstdio>

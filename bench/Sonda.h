@@ -2,8 +2,8 @@
 // test server of scripts/servidor-teste.sh, reached through an in-process counting relay.
 #pragma once
 
-#include "tests/apoio/BancoTeste.h"
-#include "tests/apoio/ProxyTcp.h"
+#include "tools/BancoTeste.h"
+#include "tools/ProxyTcp.h"
 
 #include <memory>
 #include <optional>

@@ -44,17 +44,14 @@ private:
 class SemTela : public Progresso {
 public:
     void DefineStatus(const std::string& texto) override { status_ = texto; }
-    void DefineMaximo(int maximo) override { maximo_ = maximo; }
-    int Maximo() const override { return maximo_; }
-    void DefinePosicao(int posicao) override { posicao_ = posicao; }
-    int Posicao() const override { return posicao_; }
+    void InicioExecucao(int /*grupos*/) override {}
+    void GrupoConcluido() override {}
     void ProcessaEventos() override {}
     void Mensagem(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
     const std::string& Status() const { return status_; }
 
 private:
     std::string status_;
-    int maximo_ = 0, posicao_ = 0;
 };
 
 int Lote() {
@@ -84,9 +81,9 @@ int main(int argc, char** argv) {
     try {
         CarregaBibliotecaCliente();
         const std::filesystem::path pasta = std::filesystem::absolute(argv[1]);
-        Componentes componentes(Credenciais::DoAmbiente());
+        Sessao sessao(Credenciais::DoAmbiente());
         SemTela tela;
-        Unificador unificador(componentes, tela, [&] { return pasta; });
+        Unificador unificador(sessao, tela, [&] { return pasta; });
         unificador.DefineLote(porComando ? 0 : Lote());
         unificador.DefineFabricaDiario([&](const CabecalhoDiario&) -> std::unique_ptr<Diario> {
             if (semDiario)

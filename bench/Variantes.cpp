@@ -1,5 +1,6 @@
 // The same update run many times in each way of calling the client library: round trips
 // (through the probe's relay), CPU and wall time per statement. Part of vardelo-bench-idas.
+#include "bench/Cpu.h"
 #include "bench/Sonda.h"
 #include "db/BibliotecaCliente.h"
 #include "db/Status.h"
@@ -14,18 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
-
 namespace vardelo::bench {
 
 namespace {
-
-double SegundosCpu() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-           static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
 
 // Two 32-bit integers, not null, in an XSQLDA of our own.
 class DoisInteiros {

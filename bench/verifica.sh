@@ -14,14 +14,18 @@
 # Each variant runs VARDELO_BENCH_REPETICOES times (default 3), variants alternating; prints the
 # median wall time and client CPU (user + system: embedded, the engine's too) per mode and
 # variant, and their ratios to sem-verificacao. Under load the CPU ratio is the steadier one.
+# Then, per mode, on one copy merged with --sem-verificacao, vardelo-bench-verifica splits the
+# check's time (attach, discovery, the check read first after the merge and again, detach);
+# VARDELO_BENCH_PARTES=0 leaves that out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fontes=$PWD
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target vardelo-cli vardelo-bench-bancos >/dev/null
+cmake --build build -j2 --target vardelo-cli vardelo-bench-bancos vardelo-bench-verifica >/dev/null
 cli=$PWD/build/cli/vardelo-cli
 gera=$PWD/build/bench/vardelo-bench-bancos
+partes=$PWD/build/bench/vardelo-bench-verifica
 antes=${VARDELO_BENCH_CLI_ANTES:-}
 tamanho=${VARDELO_BENCH_TAMANHO:-20000}
 repeticoes=${VARDELO_BENCH_REPETICOES:-3}
@@ -102,4 +106,12 @@ for modo in embutido loopback; do
         echo "| $modo | $variante | ${tempos[$modo,$variante]% } | $m | $(awk "BEGIN { printf \"%.3f\", $m / $base }") | $c | $(awk "BEGIN { printf \"%.3f\", $c / $basecpu }") |"
     done
 done
+if [[ ${VARDELO_BENCH_PARTES:-1} != 0 ]]; then
+    for modo in embutido loopback; do
+        mede "$modo" sem-verificacao >/dev/null
+        echo
+        echo "$modo, after a merge with --sem-verificacao:"
+        "$partes" "$tmp/run"
+    done
+fi
 rm -rf "$tmp"

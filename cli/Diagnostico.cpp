@@ -110,7 +110,7 @@ CausaEAcao CausaDaConexao(const std::exception& falha, const Conexao& conexao, c
         return {"a conexão não pôde ser feita", "confira " + noCaminho + "."};
     }
     const std::string usuario = acesso.credenciais.usuario;
-    if (e->Contem(isc_login)) {
+    if (dynamic_cast<const LoginRecusado*>(e)) {
         if (acesso.credenciais.senha.empty())
             return {"login recusado: nenhuma senha foi dada para o usuário " + usuario,
                     "defina ISC_PASSWORD, use --senha-arquivo ARQUIVO ou rode o vardelo-cli num "
@@ -163,8 +163,9 @@ std::string Onde(const Relatorio& relatorio, Sistema sistema) {
     if (g.duplicatas.empty() || g.duplicatas.back().completa)
         return "depois do documento " + g.documento;
     const DuplicataFeita& d = g.duplicatas.back();
-    return "no documento " + g.documento + ", ao unificar o " + Codigos(sistema, d.codigo, d.financeiro) +
-           " no sobrevivente " + Codigos(sistema, g.sobrevivente, g.sobreviventeFinanceiro);
+    return "no documento " + g.documento + ", ao unificar o " +
+           Codigos(sistema, d.duplicata, d.duplicataFinanceiro) + " no sobrevivente " +
+           Codigos(sistema, g.sobrevivente, g.sobreviventeFinanceiro);
 }
 
 } // namespace
@@ -229,11 +230,11 @@ std::vector<std::string> ExplicaFalha(const std::exception& falha, const Relator
     Rotulado(linhas, e ? "Firebird:" : "Erro:", falha.what());
     if (!e)
         return linhas;
-    if (e->Contem(isc_deadlock) || e->Contem(isc_lock_conflict) || e->Contem(isc_update_conflict)) {
+    if (dynamic_cast<const ConflitoBloqueio*>(e)) {
         linhas.push_back("  Causa: registro em uso por outro usuário: um programa do Zirel alterou este "
                          "cadastro, ou algo ligado a ele, e ainda não gravou.");
         linhas.push_back("  O que fazer: feche o Zirel em todas as estações e rode de novo.");
-    } else if (e->Contem(isc_foreign_key)) {
+    } else if (dynamic_cast<const ChaveEstrangeira*>(e)) {
         // The engine names the key and the table that holds it.
         std::smatch m;
         const std::string texto = e->what();

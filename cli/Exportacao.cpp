@@ -2,7 +2,7 @@
 
 #include "cli/Csv.h"
 #include "cli/Relatorio.h"
-#include "merge/DiarioSqlite.h"
+#include "diario/DiarioSqlite.h"
 #include "merge/Rotinas.h"
 
 #include <cerrno>

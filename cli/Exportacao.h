@@ -1,7 +1,7 @@
 // --relatorio: the journal exported as a spreadsheet file, written as the run goes.
 #pragma once
 
-#include "merge/Diario.h"
+#include "diario/Diario.h"
 #include "merge/Plano.h"
 
 #include <cstdio>

@@ -27,7 +27,9 @@ std::string ParaTerminal(const std::string& texto) {
 }
 
 Painel::Painel(Relatorio& relatorio, bool barra, std::function<bool()> interrupcao, std::FILE* saida)
-    : relatorio_(relatorio), barra_(barra), interrupcao_(std::move(interrupcao)), saida_(saida) {}
+    : relatorio_(relatorio), barra_(barra), interrupcao_(std::move(interrupcao)), saida_(saida) {
+    medidor_.DefineMaximo(0); // no bar before a run says how many groups it has
+}
 
 Painel::~Painel() {
     ApagaBarra();
@@ -42,25 +44,24 @@ void Painel::ApagaBarra() {
 }
 
 void Painel::DefineStatus(const std::string& texto) {
-    status_ = texto;
     ApagaBarra();
-    const bool fim = texto.rfind("Processo finalizado com sucesso!", 0) == 0;
-    if (fim && !previa_)
-        return; // a merge's outcome is said once, last, when the run has been checked
-    const std::string linha = previa_ && fim ? relatorio_.FimDaPrevia() : ParaTerminal(texto);
-    std::fprintf(saida_, "%s\n", linha.c_str());
+    std::fprintf(saida_, "%s\n", ParaTerminal(texto).c_str());
     std::fflush(saida_);
     DesenhaBarra(true);
 }
 
-void Painel::DefineMaximo(int maximo) {
-    maximo_ = std::max(0, maximo);
-    posicao_ = std::min(posicao_, maximo_);
-    inicio_ = std::chrono::steady_clock::now();
+void Painel::Concluida(const Conclusao& /*conclusao*/) {
+    ApagaBarra();
+    if (!previa_)
+        return;
+    std::fprintf(saida_, "%s\n", relatorio_.FimDaPrevia().c_str());
+    std::fflush(saida_);
+    DesenhaBarra(true);
 }
 
-void Painel::DefinePosicao(int posicao) {
-    posicao_ = std::clamp(posicao, 0, maximo_);
+void Painel::InicioExecucao(int grupos) {
+    medidor_.DefineMaximo(grupos);
+    inicio_ = std::chrono::steady_clock::now();
 }
 
 void Painel::ProcessaEventos() {
@@ -68,25 +69,27 @@ void Painel::ProcessaEventos() {
 }
 
 void Painel::DesenhaBarra(bool forcar) {
-    if (!barra_ || maximo_ <= 0)
+    const int maximo = medidor_.Maximo();
+    const int posicao = medidor_.Posicao();
+    if (!barra_ || maximo <= 0)
         return;
     const auto agora = std::chrono::steady_clock::now();
-    if (!forcar && agora - ultimoDesenho_ < std::chrono::milliseconds(100) && posicao_ < maximo_)
+    if (!forcar && agora - ultimoDesenho_ < std::chrono::milliseconds(100) && posicao < maximo)
         return;
     ultimoDesenho_ = agora;
     constexpr int largura = 30;
-    const int cheio = static_cast<int>(static_cast<long long>(posicao_) * largura / maximo_);
+    const int cheio = static_cast<int>(static_cast<long long>(posicao) * largura / maximo);
     std::string barra(static_cast<size_t>(cheio), '#');
     barra.append(static_cast<size_t>(largura - cheio), '-');
     const auto decorrido = std::chrono::duration_cast<std::chrono::seconds>(agora - inicio_);
     std::string estimativa = "--:--";
-    if (posicao_ > 0) {
+    if (posicao > 0) {
         const auto resta = std::chrono::duration_cast<std::chrono::seconds>((agora - inicio_) *
-                                                                            (maximo_ - posicao_) / posicao_);
+                                                                            (maximo - posicao) / posicao);
         estimativa = Duracao(resta);
     }
-    std::fprintf(saida_, "\r\033[K[%s] %d/%d grupos  decorrido %s  restante ~%s", barra.c_str(), posicao_,
-                 maximo_, Duracao(decorrido).c_str(), estimativa.c_str());
+    std::fprintf(saida_, "\r\033[K[%s] %d/%d grupos  decorrido %s  restante ~%s", barra.c_str(), posicao,
+                 maximo, Duracao(decorrido).c_str(), estimativa.c_str());
     std::fflush(saida_);
     barraVisivel_ = true;
 }
@@ -101,16 +104,20 @@ void Painel::InicioGrupo(const std::string& documento, int32_t sobrevivente, int
     relatorio_.InicioGrupo(documento, sobrevivente, sobreviventeFinanceiro);
 }
 
-void Painel::InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) {
-    relatorio_.InicioDuplicata(codigo, financeiro, motivo);
+void Painel::InicioDuplicata(const Duplicata& duplicata, SemFinanceiro motivo) {
+    relatorio_.InicioDuplicata(duplicata, motivo);
+}
+
+void Painel::DuplicataConcluida() {
+    relatorio_.DuplicataConcluida();
 }
 
 void Painel::DuplicataDesfeita() {
     relatorio_.DuplicataDesfeita();
 }
 
-void Painel::Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) {
-    relatorio_.Protegida(codigo, financeiro, referencias);
+void Painel::Protegida(const Duplicata& duplicata, const std::string& referencias) {
+    relatorio_.Protegida(duplicata, referencias);
 }
 
 void Painel::ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) {
@@ -118,8 +125,6 @@ void Painel::ComandoExecutado(const std::string& rotina, const std::string& tabe
 }
 
 bool Painel::InterrupcaoPedida() {
-    // Asked after each complete duplicate and between groups.
-    relatorio_.DuplicataConcluida();
     return interrupcao_ && interrupcao_();
 }
 

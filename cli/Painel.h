@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/Relatorio.h"
+#include "janela/EstadoMedidor.h"
 #include "merge/Progresso.h"
 
 #include <chrono>
@@ -19,18 +20,20 @@ public:
     ~Painel() override;
 
     void DefineStatus(const std::string& texto) override;
-    void DefineMaximo(int maximo) override;
-    int Maximo() const override { return maximo_; }
-    void DefinePosicao(int posicao) override;
-    int Posicao() const override { return posicao_; }
     void ProcessaEventos() override;
+    void InicioExecucao(int grupos) override;
+    void GrupoConcluido() override { medidor_.Avanca(); }
+    // A merge's outcome is said once, last, when the run has been checked; a preview's closing
+    // words replace it.
+    void Concluida(const Conclusao& conclusao) override;
     void Mensagem(const std::string& texto) override;
 
     void InicioGrupo(const std::string& documento, int32_t sobrevivente,
                      int32_t sobreviventeFinanceiro) override;
-    void InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) override;
+    void InicioDuplicata(const Duplicata& duplicata, SemFinanceiro motivo) override;
+    void DuplicataConcluida() override;
     void DuplicataDesfeita() override;
-    void Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) override;
+    void Protegida(const Duplicata& duplicata, const std::string& referencias) override;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) override;
     void Preenchido(const Preenchimento& preenchimento) override { relatorio_.Preenchido(preenchimento); }
     bool QuerContagens() const override { return true; }
@@ -39,7 +42,6 @@ public:
     // In a preview the run's closing status is replaced by the preview's own words.
     void DefinePrevia(bool previa) { previa_ = previa; }
 
-    const std::string& UltimoStatus() const { return status_; }
     // Removes the bar, leaving the cursor at the start of an empty line.
     void ApagaBarra();
 
@@ -50,9 +52,8 @@ private:
     bool barra_;
     std::function<bool()> interrupcao_;
     std::FILE* saida_;
-    int maximo_ = 0;
-    int posicao_ = 0;
-    std::string status_;
+    // The bar's groups, with the gauge's rules.
+    janela::EstadoMedidor medidor_;
     bool barraVisivel_ = false;
     bool previa_ = false;
     std::chrono::steady_clock::time_point inicio_ = std::chrono::steady_clock::now();

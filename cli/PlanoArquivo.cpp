@@ -85,8 +85,11 @@ std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos,
                                                                                 : "",
                                                   grupos[g].grafiasUnidas ? "unidas" : "",
                                                   completar.count(m.codigo) ? completar.at(m.codigo) : ""};
-            for (size_t i = 0; i < campos.size(); ++i)
-                texto += (i ? ";" : "") + CampoCsv(campos[i]);
+            for (size_t i = 0; i < campos.size(); ++i) {
+                if (i)
+                    texto += ';';
+                texto += CampoCsv(campos[i]);
+            }
             texto += "\r\n";
         }
     return texto;

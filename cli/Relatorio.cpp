@@ -1,6 +1,6 @@
 #include "cli/Relatorio.h"
 
-#include "merge/Completa.h"
+#include "diario/Preenchimento.h"
 #include "merge/Rotinas.h"
 
 #include <algorithm>
@@ -40,10 +40,13 @@ void Relatorio::InicioGrupo(const std::string& documento, int32_t sobrevivente,
     grupos_.push_back({documento, sobrevivente, sobreviventeFinanceiro, {}});
 }
 
-void Relatorio::InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo) {
+void Relatorio::InicioDuplicata(const Duplicata& duplicata, SemFinanceiro motivo) {
     if (grupos_.empty())
         grupos_.emplace_back();
-    grupos_.back().duplicatas.push_back({codigo, financeiro, motivo, false, false, {}, {}, {}});
+    DuplicataFeita d;
+    static_cast<Duplicata&>(d) = duplicata;
+    d.motivo = motivo;
+    grupos_.back().duplicatas.push_back(std::move(d));
 }
 
 void Relatorio::DuplicataDesfeita() {
@@ -51,10 +54,11 @@ void Relatorio::DuplicataDesfeita() {
         grupos_.back().duplicatas.back().desfeita = true;
 }
 
-void Relatorio::Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias) {
+void Relatorio::Protegida(const Duplicata& duplicata, const std::string& referencias) {
     if (grupos_.empty())
         grupos_.emplace_back();
-    DuplicataFeita d{codigo, financeiro, SemFinanceiro::Nao, false, false, {}, {}, {}};
+    DuplicataFeita d;
+    static_cast<Duplicata&>(d) = duplicata;
     d.protegida = referencias;
     grupos_.back().duplicatas.push_back(std::move(d));
 }
@@ -76,7 +80,7 @@ void Relatorio::EscreveProtegidas(std::ostream& saida) const {
     saida << "Não unificadas (tabelas fora do plano apontam para elas; veja --repontar): "
           << protegidas.size() << (protegidas.size() == 1 ? " duplicata\n" : " duplicatas\n");
     for (const DuplicataFeita* d : protegidas)
-        saida << "  " << (pessoas ? "pessoa " : "cliente ") << ComNome(d->codigo, pessoas) << ": "
+        saida << "  " << (pessoas ? "pessoa " : "cliente ") << ComNome(d->duplicata, pessoas) << ": "
               << d->protegida << "\n";
 }
 
@@ -104,7 +108,7 @@ std::map<int32_t, std::string> Relatorio::Completados() const {
     for (const GrupoFeito& g : grupos_)
         for (const DuplicataFeita& d : g.duplicatas)
             for (const Preenchimento& p : d.preenchimentos) {
-                std::string& texto = completados[d.codigo];
+                std::string& texto = completados[d.duplicata];
                 texto += (texto.empty() ? "" : " | ") + p.antes.coluna + "=" +
                          (p.depois.nulo ? std::string() : TextoLegivel(p.depois));
             }
@@ -125,17 +129,6 @@ void Relatorio::DuplicataConcluida() {
     if (!grupos_.empty() && !grupos_.back().duplicatas.empty() &&
         grupos_.back().duplicatas.back().protegida.empty())
         grupos_.back().duplicatas.back().completa = true;
-}
-
-int Relatorio::GruposTocados() const {
-    int n = 0;
-    for (const GrupoFeito& g : grupos_)
-        for (const DuplicataFeita& d : g.duplicatas)
-            if (d.completa) {
-                ++n;
-                break;
-            }
-    return n;
 }
 
 int Relatorio::DuplicatasCompletas() const {
@@ -175,9 +168,9 @@ void Relatorio::Escreve(std::ostream& saida) const {
             saida << " (financeiro " << ComNome(g.sobreviventeFinanceiro, true) << ")";
         saida << "\n";
         for (const DuplicataFeita& d : g.duplicatas) {
-            saida << "  duplicata " << ComNome(d.codigo, pessoas);
+            saida << "  duplicata " << ComNome(d.duplicata, pessoas);
             if (integrado) {
-                saida << " (financeiro " << ComNome(d.financeiro, true) << ")";
+                saida << " (financeiro " << ComNome(d.duplicataFinanceiro, true) << ")";
                 saida << TextoMotivo(d.motivo);
             }
             if (!d.protegida.empty())

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cli/Argumentos.h"
+#include "diario/Preenchimento.h"
 #include "merge/Plano.h"
-#include "merge/Preenchimento.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,9 +20,8 @@ struct ComandoFeito {
     long linhas;
 };
 
-struct DuplicataFeita {
-    int32_t codigo = 0;
-    int32_t financeiro = 0;
+// A duplicate as the run told of it, and what became of it.
+struct DuplicataFeita : Duplicata {
     SemFinanceiro motivo = SemFinanceiro::Nao; // why its person was left alone (integrated run)
     bool completa = false;                     // every statement of its sequence ran
     bool desfeita = false;                     // refused, and undone in both databases
@@ -44,10 +43,10 @@ public:
     explicit Relatorio(Sistema sistema) : sistema_(sistema) {}
 
     void InicioGrupo(const std::string& documento, int32_t sobrevivente, int32_t sobreviventeFinanceiro);
-    void InicioDuplicata(int32_t codigo, int32_t financeiro, SemFinanceiro motivo);
+    void InicioDuplicata(const Duplicata& duplicata, SemFinanceiro motivo);
     void DuplicataDesfeita();
     // A duplicate left whole because `referencias` point at it.
-    void Protegida(int32_t codigo, int32_t financeiro, const std::string& referencias);
+    void Protegida(const Duplicata& duplicata, const std::string& referencias);
     // The duplicates left whole, in run order.
     std::vector<const DuplicataFeita*> Protegidas() const;
     // Lines on the duplicates left whole (none when there are none).
@@ -63,8 +62,6 @@ public:
 
     const std::vector<GrupoFeito>& Grupos() const { return grupos_; }
     int DuplicatasCompletas() const;
-    // Groups with at least one duplicate merged whole.
-    int GruposTocados() const;
 
     // Names shown next to the codes: of clients (CLI_NOME) and of persons (PES_NOME).
     void DefineNomes(std::map<int32_t, std::string> clientes, std::map<int32_t, std::string> pessoas);

@@ -4,7 +4,7 @@
 #include "cli/Argumentos.h"
 #include "db/ArquivoIni.h"
 #include "db/Copia.h"
-#include "merge/DiarioSqlite.h"
+#include "diario/DiarioSqlite.h"
 
 #include <stdexcept>
 #include <vector>
@@ -32,11 +32,11 @@ std::string Citado(const std::string& texto) {
 
 } // namespace
 
-bool FazCopiasSeguranca(const fs::path& suite, Sistema sistema, const std::string& pasta,
-                        const Credenciais& credenciais, std::ostream& saida, std::ostream& erros) {
+bool FazCopiasSeguranca(const Escolha& escolha, const std::string& pasta, const Credenciais& credenciais,
+                        std::ostream& saida, std::ostream& erros) {
     const std::string carimbo = Carimbo();
-    for (const char* nomeSistema : PastasUsadas(sistema, suite)) {
-        const std::string banco = LeValorIni(suite / nomeSistema / "BaseZirel.ini", "BANCO", "CAMINHOLOCAL");
+    for (const char* nomeSistema : escolha.usadas) {
+        const std::string banco = LeValorIni(escolha.Arquivo(nomeSistema), "BANCO", "CAMINHOLOCAL");
         const NomeServidor nome = NomeServidor::Separa(banco);
         // The file name: the database's own, the moment and the extension gbak uses.
         std::string base = nome.caminho;

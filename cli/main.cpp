@@ -14,9 +14,10 @@
 #include "db/BibliotecaCliente.h"
 #include "db/ConectaBase.h"
 #include "db/Erros.h"
-#include "merge/Desfazimento.h"
-#include "merge/DiarioSqlite.h"
+#include "desfazer/Desfazimento.h"
+#include "diario/DiarioSqlite.h"
 #include "merge/Unificacao.h"
+#include "sessao/Conecta.h"
 
 #include <algorithm>
 #include <clocale>
@@ -78,20 +79,20 @@ void Explica(const std::vector<std::string>& linhas) {
 }
 
 // Catalog and document warnings of a preview, read on the connections the run opened.
-void Avisos(Componentes& c, const Opcoes& opcoes, const fs::path& pasta, std::ostream& saida) {
+void Avisos(Sessao& c, const Opcoes& opcoes, const fs::path& pasta, std::ostream& saida) {
     const Sistema sistema = opcoes.sistema;
     std::vector<std::string> avisos;
     std::vector<Ocorrencia> documentos;
-    if (sistema != Sistema::Financeiro && c.DB_Zirel.Aberta()) {
-        for (std::string& a : VerificaCatalogo(c.DB_Zirel, "TB_Clientes", ColunasListadasZirel()))
+    if (sistema != Sistema::Financeiro && c.Zirel().Aberta()) {
+        for (std::string& a : VerificaCatalogo(c.Zirel(), "TB_Clientes", ColunasListadasZirel()))
             avisos.push_back(std::move(a));
-        documentos = LeDocumentos(c.DB_Zirel, "TB_Clientes", "CLI_CODIGO", "CLI_CGCCPF");
+        documentos = LeDocumentos(c.Zirel(), "TB_Clientes", "CLI_CODIGO", "CLI_CGCCPF");
     }
-    if (sistema != Sistema::Quenlo && c.DB_Financeiro.Aberta()) {
-        for (std::string& a : VerificaCatalogo(c.DB_Financeiro, "TB_Pessoas", ColunasListadasFinanceiro()))
+    if (sistema != Sistema::Quenlo && c.Financeiro().Aberta()) {
+        for (std::string& a : VerificaCatalogo(c.Financeiro(), "TB_Pessoas", ColunasListadasFinanceiro()))
             avisos.push_back(std::move(a));
         if (sistema == Sistema::Financeiro)
-            documentos = LeDocumentos(c.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", "PES_CGCCPF");
+            documentos = LeDocumentos(c.Financeiro(), "TB_Pessoas", "PES_CODIGO", "PES_CGCCPF");
     }
     if (!avisos.empty()) {
         saida << "\nAvisos (o que a unificação não vê):\n";
@@ -187,7 +188,7 @@ void EscreveReferenciasFora(std::ostream& saida, const Referencias& referencias,
                             ++duplicatas;
                         }
                 } else if (d.protegida.find(c.Nome() + " (") != std::string::npos) {
-                    const auto it = r.porCodigo.find(c.financeiro ? d.financeiro : d.codigo);
+                    const auto it = r.porCodigo.find(c.financeiro ? d.duplicataFinanceiro : d.duplicata);
                     linhas += it == r.porCodigo.end() ? 0 : it->second;
                     ++duplicatas;
                 }
@@ -210,21 +211,13 @@ void EscreveReferenciasFora(std::ostream& saida, const Referencias& referencias,
 // references before it. An earlier run's limbo transactions are completed first, as the run's
 // own connect step would: their rows cannot be read until then. False when a connect step
 // failed (it has said why).
-bool ConectaParaVerificar(Componentes& c, Sistema sistema, const fs::path& pasta, Mensagens& mensagens,
+bool ConectaParaVerificar(Sessao& c, const Escolha& escolha, Mensagens& mensagens,
                           std::string& sistemaSemConexao, Unificador& unificador) {
-    for (const char* pastaSistema : PastasUsadas(sistema, pasta)) {
-        Conexao& conexao = c.ConexaoDaPasta(pastaSistema);
-        if (!ConectaBase(conexao, pasta / pastaSistema / "BaseZirel.ini",
-                         [&mensagens](const std::string& texto) { mensagens.Mensagem(texto); })) {
-            sistemaSemConexao = conexao.Sistema();
-            return false;
-        }
-        for (std::string& texto : ResolveLimbo(c, conexao)) {
-            mensagens.Mensagem(texto);
-            unificador.AnotaEvento(std::move(texto));
-        }
-    }
-    return true;
+    Conectadas conectadas = Conecta(c, escolha, &mensagens);
+    for (std::string& texto : conectadas.limbo)
+        unificador.AnotaEvento(std::move(texto));
+    sistemaSemConexao = conectadas.sistemaSemConexao;
+    return conectadas.conectadas;
 }
 
 std::string Contagem(int n, const char* singular, const char* plural) {
@@ -232,16 +225,16 @@ std::string Contagem(int n, const char* singular, const char* plural) {
 }
 
 // Names for the preview's lines, read after its rollback, when every row is there again.
-void LeNomes(Componentes& c, Sistema sistema, Relatorio& relatorio) {
+void LeNomes(Sessao& c, Sistema sistema, Relatorio& relatorio) {
     auto nomes = [](Conexao& conexao, const char* tabela, const char* codigo, const char* nome) {
         const auto lidos = LeTextos(conexao, tabela, codigo, nome);
         return std::map<int32_t, std::string>(lidos.begin(), lidos.end());
     };
     std::map<int32_t, std::string> clientes, pessoas;
-    if (sistema != Sistema::Financeiro && c.DB_Zirel.Aberta())
-        clientes = nomes(c.DB_Zirel, "TB_Clientes", "CLI_CODIGO", "CLI_NOME");
-    if (sistema != Sistema::Quenlo && c.DB_Financeiro.Aberta())
-        pessoas = nomes(c.DB_Financeiro, "TB_Pessoas", "PES_CODIGO", "PES_NOME");
+    if (sistema != Sistema::Financeiro && c.Zirel().Aberta())
+        clientes = nomes(c.Zirel(), "TB_Clientes", "CLI_CODIGO", "CLI_NOME");
+    if (sistema != Sistema::Quenlo && c.Financeiro().Aberta())
+        pessoas = nomes(c.Financeiro(), "TB_Pessoas", "PES_CODIGO", "PES_NOME");
     relatorio.DefineNomes(std::move(clientes), std::move(pessoas));
 }
 
@@ -255,14 +248,14 @@ std::optional<Acesso> PedeAcesso(const Opcoes& opcoes) {
 }
 
 // True when every settings file the choice needs is there; otherwise says which is missing.
-bool ConfiguracaoPresente(const Opcoes& opcoes, const fs::path& pasta) {
-    for (const char* sistema : PastasDoSistema(opcoes.sistema)) {
-        const fs::path ini = pasta / sistema / "BaseZirel.ini";
+bool ConfiguracaoPresente(const Escolha& escolha) {
+    for (const char* sistema : escolha.necessarias) {
+        const fs::path ini = escolha.Arquivo(sistema);
         std::error_code erro;
         if (!fs::is_regular_file(ini, erro)) {
             Erro("Arquivo de configuração não encontrado: " + ini.string());
             Explica({"  O que fazer: confira a pasta da suíte (--pasta); nela deve haver \"" +
-                     std::string(sistema) + "/BaseZirel.ini\"."});
+                     std::string(sistema) + "/" + kArquivoBase + "\"."});
             return false;
         }
     }
@@ -272,20 +265,35 @@ bool ConfiguracaoPresente(const Opcoes& opcoes, const fs::path& pasta) {
 // One merge or preview from the terminal: run, end the transactions, check, report.
 class Execucao {
 public:
-    Execucao(const Opcoes& opcoes, fs::path pasta, const Acesso& acesso,
+    Execucao(const Opcoes& opcoes, const Escolha& escolha, const Acesso& acesso,
              const std::optional<PlanoLido>& plano)
-        : opcoes_(opcoes), pasta_(std::move(pasta)), acesso_(acesso), componentes_(acesso.credenciais),
-          relatorio_(opcoes.sistema), painel_(relatorio_, ErroEhTerminal(), InterrupcaoRecebida),
-          unificador_(componentes_, painel_, [this] { return pasta_; }) {
+        : opcoes_(opcoes), escolha_(escolha), pasta_(escolha.suite), acesso_(acesso),
+          sessao_(acesso.credenciais), relatorio_(opcoes.sistema),
+          painel_(relatorio_, ErroEhTerminal(), InterrupcaoRecebida),
+          unificador_(sessao_, painel_, [this] { return pasta_; }) {
         if (opcoes_.simular) {
             // Before anything connects: every close, the connect step's included, rolls back.
-            componentes_.DB_Zirel.DefineAcaoPadrao(AcaoPadrao::Rollback);
-            componentes_.DB_Financeiro.DefineAcaoPadrao(AcaoPadrao::Rollback);
+            sessao_.DefineAcaoPadrao(AcaoPadrao::Rollback);
         }
         painel_.DefinePrevia(opcoes_.simular);
         unificador_.DefineConfirmacaoNoFim(!opcoes_.simular);
         unificador_.DefineLote(opcoes_.protocoloPorComando ? 0 : DuplicatasPorLote());
         unificador_.DefineGuardaFim([] { return std::make_shared<FimProtegido>(); });
+        // The check after a merge reads in transactions started just before its commit: they see
+        // what it committed, and while they live the engine does not collect the record versions
+        // the merge replaced. A transaction started after the commit would collect, at every
+        // row the check passes, what the next reader of those rows collects otherwise.
+        unificador_.DefineAntesDoFim([this] {
+            if (!verificado_ || opcoes_.simular)
+                return;
+            try {
+                for (Conexao* conexao : {&sessao_.Zirel(), &sessao_.Financeiro()})
+                    if (conexao->Aberta())
+                        conexao->IniciaSeguinte();
+            } catch (const std::exception&) {
+                // The check then reads in a transaction of its own after the commit.
+            }
+        });
         Escolhas escolhas;
         escolhas.unificarGrafias = opcoes_.unificarGrafias;
         escolhas.completar = opcoes_.completar;
@@ -311,14 +319,14 @@ public:
         EncerraTransacoes();
         if (fim_ == Fim::SemDiario) {
             // The run has said why; nothing was changed.
-            componentes_.DesfazPendentes();
+            sessao_.DesfazPendentes();
             return kFalha;
         }
         VerificaDepois();
         DizOQueFoiGravado();
-        if (!componentes_.fimNaoAnotado.empty()) {
+        if (!sessao_.FimNaoAnotado().empty()) {
             // An undo would read this run as unfinished: said once, and the run is not a success.
-            Erro("o diário não registrou o fim da execução: " + ParaTerminal(componentes_.fimNaoAnotado));
+            Erro("o diário não registrou o fim da execução: " + ParaTerminal(sessao_.FimNaoAnotado()));
             status_ = kFalha;
         }
         return Relata();
@@ -333,15 +341,14 @@ private:
             // The full check counts before the run; the default one only looks, after it, at the
             // codes it deleted.
             if (opcoes_.verificacaoCompleta &&
-                !ConectaParaVerificar(componentes_, opcoes_.sistema, pasta_, painel_, sistemaSemConexao_,
-                                      unificador_))
+                !ConectaParaVerificar(sessao_, escolha_, painel_, sistemaSemConexao_, unificador_))
                 return;
             if (opcoes_.verificacaoCompleta) {
-                antes_ = ContaSoltas(componentes_.DB_Zirel, componentes_.DB_Financeiro);
-                componentes_.DesfazPendentes(); // only read
+                antes_ = ContaSoltas(sessao_.Zirel(), sessao_.Financeiro());
+                sessao_.DesfazPendentes(); // only read
             }
             verificado_ = opcoes_.verificar;
-            const Resultado resultado = unificador_.Unifica(opcoes_.sistema);
+            const Resultado resultado = unificador_.Unifica(escolha_);
             fim_ = resultado.fim == Resultado::Fim::Concluido   ? Fim::Concluido
                    : resultado.fim == Resultado::Fim::SemDiario ? Fim::SemDiario
                                                                 : Fim::SemConexao;
@@ -350,9 +357,11 @@ private:
                 Explica({"Diário da unificação: " + resultado.diario.string()});
             sistemaSemConexao_ = resultado.sistemaSemConexao;
             grupos_ = resultado.grupos;
+            conclusao_ = resultado.conclusao.texto;
         } catch (const Interrompido& e) {
             fim_ = Fim::Interrompido;
             grupos_ = e.Grupos();
+            total_ = e.Total();
         } catch (const PlanoDiferente& e) {
             fim_ = Fim::Falhou;
             falha_ = {"o plano " + opcoes_.plano->string() +
@@ -377,16 +386,15 @@ private:
             // What the merge would leave, read before anything is undone.
             if (verificado_ && fim_ != Fim::SemConexao)
                 LeSoltasDepois();
-            componentes_.DesfazPendentes();
+            sessao_.DesfazPendentes();
             EscrevePrevia();
             return;
         }
-        const bool pendente =
-            componentes_.DB_Zirel.TransacaoAtiva() || componentes_.DB_Financeiro.TransacaoAtiva();
+        const bool pendente = sessao_.Pendente();
         if ((fim_ == Fim::Interrompido || fim_ == Fim::Falhou) && pendente) {
             FimProtegido protegido;
             try {
-                componentes_.ConfirmaPendentes();
+                sessao_.ConfirmaPendentes();
                 gravou_ = true;
             } catch (const std::exception& e) {
                 semGravar_ = TextoDeErro(e.what());
@@ -398,7 +406,7 @@ private:
     void EscrevePrevia() {
         if (fim_ != Fim::SemConexao) {
             try {
-                LeNomes(componentes_, opcoes_.sistema, relatorio_);
+                LeNomes(sessao_, opcoes_.sistema, relatorio_);
             } catch (const std::exception& e) {
                 Erro("não foi possível ler os nomes: " + TextoDeErro(e.what()));
             }
@@ -424,25 +432,25 @@ private:
         }
         EscreveReferenciasFora(std::cout, unificador_.ReferenciasDaExecucao(), relatorio_);
         try {
-            Avisos(componentes_, opcoes_, pasta_, std::cout);
+            Avisos(sessao_, opcoes_, pasta_, std::cout);
         } catch (const std::exception& e) {
             Erro("não foi possível ler os avisos: " + TextoDeErro(e.what()));
         }
-        componentes_.DesfazPendentes();
+        sessao_.DesfazPendentes();
     }
 
     void LeSoltasDepois() {
         try {
             if (opcoes_.verificacaoCompleta) {
-                depois_ = ContaSoltas(componentes_.DB_Zirel, componentes_.DB_Financeiro);
+                depois_ = ContaSoltas(sessao_.Zirel(), sessao_.Financeiro());
                 return;
             }
             std::vector<ColunaReferencia> fora;
             for (const ReferenciaDaExecucao& r : unificador_.ReferenciasDaExecucao().Descobertas())
                 fora.push_back(r.coluna);
-            depois_ = ContaNosExcluidos(componentes_.DB_Zirel, componentes_.DB_Financeiro,
-                                        unificador_.CodigosExcluidos(false),
-                                        unificador_.CodigosExcluidos(true), fora);
+            depois_ =
+                ContaNosExcluidos(sessao_.Zirel(), sessao_.Financeiro(), unificador_.CodigosExcluidos(false),
+                                  unificador_.CodigosExcluidos(true), fora);
         } catch (const std::exception& e) {
             verificado_ = false;
             Erro("Não foi possível verificar as referências: " + TextoDeErro(e.what()));
@@ -454,8 +462,10 @@ private:
         if (!verificado_ || fim_ == Fim::SemConexao)
             return;
         if (!opcoes_.simular) {
+            for (Conexao* conexao : {&sessao_.Zirel(), &sessao_.Financeiro()})
+                conexao->UsaSeguinte();
             LeSoltasDepois();
-            componentes_.DesfazPendentes(); // only read
+            sessao_.DesfazPendentes(); // only read
         }
         if (!opcoes_.simular && depois_.porTabela.empty())
             return;
@@ -472,11 +482,11 @@ private:
     void DizOQueFoiGravado() {
         if (!opcoes_.simular && fim_ != Fim::SemConexao) {
             relatorio_.EscreveProtegidas(std::cout);
-            if (gravou_ && relatorio_.DuplicatasCompletas() > 0)
+            if (gravou_ && unificador_.DuplicatasUnificadas() > 0)
                 std::cout << "Gravado nas bases: "
-                          << Contagem(relatorio_.DuplicatasCompletas(), "duplicata", "duplicatas")
+                          << Contagem(unificador_.DuplicatasUnificadas(), "duplicata", "duplicatas")
                           << " unificada(s) por inteiro, em "
-                          << Contagem(relatorio_.GruposTocados(), "grupo", "grupos") << "."
+                          << Contagem(unificador_.GruposTocados(), "grupo", "grupos") << "."
                           << (opcoes_.completar ? " Campos vazios completados nos sobreviventes: " +
                                                       std::to_string(relatorio_.CamposCompletados()) + "."
                                                 : "")
@@ -497,15 +507,14 @@ private:
             } else if (status_ == kSucesso) {
                 // A run that ends in failure (new dangling references, a journal without its
                 // end) has said why; it never claims success.
-                std::cout << painel_.UltimoStatus() << "\n";
+                std::cout << conclusao_ << "\n";
             }
             std::cout.flush();
             return status_;
         case Fim::SemConexao:
             // Under the connect step's message, why the connection it tried failed.
-            Explica(ExplicaConexao(componentes_.DB_Zirel, pasta_ / kPastaQuenlo / "BaseZirel.ini", acesso_));
-            Explica(ExplicaConexao(componentes_.DB_Financeiro, pasta_ / kPastaFinanceiro / "BaseZirel.ini",
-                                   acesso_));
+            Explica(ExplicaConexao(sessao_.Zirel(), escolha_.Arquivo(kPastaQuenlo), acesso_));
+            Explica(ExplicaConexao(sessao_.Financeiro(), escolha_.Arquivo(kPastaFinanceiro), acesso_));
             return kFalha;
         case Fim::Interrompido:
             if (opcoes_.simular)
@@ -513,8 +522,8 @@ private:
                      " grupo(s). Nada foi gravado.");
             else
                 Erro("Interrompido: " + std::to_string(grupos_) + " grupo(s) unificado(s) por completo (" +
-                     std::to_string(relatorio_.DuplicatasCompletas()) + " duplicata(s)) de " +
-                     std::to_string(painel_.Maximo()) + ". Uma nova execução unifica o restante.");
+                     std::to_string(unificador_.DuplicatasUnificadas()) + " duplicata(s)) de " +
+                     std::to_string(total_) + ". Uma nova execução unifica o restante.");
             return status_ == kSucesso ? kInterrompido : status_;
         case Fim::SemDiario:
             return kFalha;
@@ -531,9 +540,10 @@ private:
     }
 
     const Opcoes& opcoes_;
+    const Escolha& escolha_;
     const fs::path pasta_;
     const Acesso& acesso_;
-    Componentes componentes_;
+    Sessao sessao_;
     Relatorio relatorio_;
     Painel painel_;
     Unificador unificador_;
@@ -542,6 +552,8 @@ private:
     std::vector<std::string> falha_; // where the run stopped and why
     std::string sistemaSemConexao_;
     int grupos_ = 0;
+    int total_ = 0;         // the groups of a stopped run
+    std::string conclusao_; // the closing words of a run that reached its end
     Soltas antes_;
     Soltas depois_;
     bool verificado_ = false;
@@ -576,7 +588,8 @@ int Executa(const Opcoes& dadas) {
         Erro("o plano " + opcoes.planoSaida->string() + " já existe (escolha outro nome).");
         return kFalha;
     }
-    if (!ConfiguracaoPresente(opcoes, pasta))
+    const Escolha escolha = Escolha::Resolve(opcoes.sistema, pasta);
+    if (!ConfiguracaoPresente(escolha))
         return kFalha;
     // A missing client library is said before anything is asked of the user.
     CarregaBibliotecaCliente();
@@ -585,11 +598,10 @@ int Executa(const Opcoes& dadas) {
         return kInterrompido;
     if (opcoes.copiaSeguranca) {
         std::cout << std::flush;
-        if (!FazCopiasSeguranca(pasta, opcoes.sistema, *opcoes.copiaSeguranca, acesso->credenciais, std::cerr,
-                                std::cerr))
+        if (!FazCopiasSeguranca(escolha, *opcoes.copiaSeguranca, acesso->credenciais, std::cerr, std::cerr))
             return kFalha;
     }
-    return Execucao(opcoes, pasta, *acesso, plano).Executa();
+    return Execucao(opcoes, escolha, *acesso, plano).Executa();
 }
 
 // --desfazer: undoes a journalled merge, duplicate by duplicate, and lists what it refused.
@@ -598,11 +610,9 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
     const std::optional<Acesso> acesso = PedeAcesso(opcoes);
     if (!acesso)
         return kInterrompido;
-    Componentes componentes(acesso->credenciais);
-    if (opcoes.simular) {
-        componentes.DB_Zirel.DefineAcaoPadrao(AcaoPadrao::Rollback);
-        componentes.DB_Financeiro.DefineAcaoPadrao(AcaoPadrao::Rollback);
-    }
+    Sessao sessao(acesso->credenciais);
+    if (opcoes.simular)
+        sessao.DefineAcaoPadrao(AcaoPadrao::Rollback);
     OpcoesDesfazer o;
     o.documento = opcoes.documento;
     o.simular = opcoes.simular;
@@ -612,18 +622,18 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
     // The dangling references before the undo, to be counted again after it as after a merge.
     std::optional<Soltas> antes;
     if (opcoes.verificar)
-        o.aposConectar = [&](Componentes& c) { antes = ContaSoltas(c.DB_Zirel, c.DB_Financeiro); };
+        o.aposConectar = [&](Sessao& c) { antes = ContaSoltas(c.Zirel(), c.Financeiro()); };
     const fs::path pastaDiarios =
         opcoes.desfazer->parent_path().empty() ? fs::path(".") : opcoes.desfazer->parent_path();
     ResultadoDesfazer r;
     try {
-        r = Desfaz(componentes, *opcoes.desfazer, o,
+        r = Desfaz(sessao, *opcoes.desfazer, o,
                    [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
                        return DiarioSqlite::CriaNaPasta(pastaDiarios, cabecalho);
                    });
     } catch (const std::exception& e) {
         Erro(TextoDeErro(e.what()));
-        if (o.suite && std::string(e.what()).find(", mas a suíte em ") != std::string::npos)
+        if (dynamic_cast<const DiarioDeOutrasBases*>(&e))
             Explica({"  O que fazer: indique a pasta da suíte do diário (--pasta) ou, se as bases mudaram de "
                      "lugar, --aceitar-outras-bases."});
         Erro(opcoes.simular ? "Simulação: nada foi gravado." : "Nada foi desfeito.");
@@ -667,8 +677,8 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
     bool soltasNovas = false;
     if (antes && !opcoes.simular) {
         try {
-            const Soltas depois = ContaSoltas(componentes.DB_Zirel, componentes.DB_Financeiro);
-            componentes.DesfazPendentes(); // only read
+            const Soltas depois = ContaSoltas(sessao.Zirel(), sessao.Financeiro());
+            sessao.DesfazPendentes(); // only read
             if (EscreveSoltas(std::cout, *antes, depois)) {
                 std::cout << "ATENÇÃO: o desfazer deixou referências soltas novas.\n";
                 soltasNovas = true;

@@ -126,6 +126,7 @@ void Conexao::FechaRecursos() noexcept {
 void Conexao::Desanexa(ISC_STATUS* status) noexcept {
     FechaRecursos();
     transacao_.Finaliza();
+    seguinte_.Finaliza();
     Fb().detach_database(status, &banco_);
     // Closed either way: a failed detach leaves an attachment nobody can use.
     banco_ = 0;
@@ -158,6 +159,26 @@ isc_tr_handle* Conexao::Transacao() {
     return transacao_.Handle();
 }
 
+void Conexao::IniciaSeguinte() {
+    Abre();
+    if (seguinte_.Ativa())
+        return;
+    seguinte_.DefineAcaoPadrao(AcaoPadrao::Rollback);
+    seguinte_.Inicia(&banco_, MontaTpb());
+}
+
+void Conexao::UsaSeguinte() {
+    if (!seguinte_.Ativa())
+        return;
+    if (transacao_.Ativa()) {
+        seguinte_.Finaliza();
+        return;
+    }
+    const AcaoPadrao acao = transacao_.Acao();
+    transacao_ = std::move(seguinte_);
+    transacao_.DefineAcaoPadrao(acao);
+}
+
 void Conexao::Prepara(Comando& comando, const std::string& textoUtf8, Descricao descricao) {
     isc_tr_handle* tr = Transacao();
     try {
@@ -168,11 +189,9 @@ void Conexao::Prepara(Comando& comando, const std::string& textoUtf8, Descricao 
         if (remota_)
             descricao = Descricao::Completa;
         comando.Prepara(tr, ParaAnsi(textoUtf8), cfg_.dialeto, descricao);
-    } catch (const ErroBanco& e) {
-        if (e.Contem(isc_lost_db_connection)) {
-            comando.Libera();
-            FechaForcado();
-        }
+    } catch (const ConexaoPerdida&) {
+        comando.Libera();
+        FechaForcado();
         throw;
     }
 }
@@ -184,9 +203,8 @@ void Conexao::ExecutaImediato(const std::string& textoUtf8) {
     Fb().dsql_execute_immediate(status, &banco_, tr, 0, texto.c_str(), cfg_.dialeto, nullptr);
     try {
         Verifica(status);
-    } catch (const ErroBanco& e) {
-        if (e.Contem(isc_lost_db_connection))
-            FechaForcado();
+    } catch (const ConexaoPerdida&) {
+        FechaForcado();
         throw;
     }
 }

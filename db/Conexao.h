@@ -90,9 +90,16 @@ public:
     void DefineAcaoPadrao(AcaoPadrao acao) { transacao_.DefineAcaoPadrao(acao); }
     AcaoPadrao Acao() const { return transacao_.Acao(); }
     // Ends the transaction now, reporting a failure (the transaction then stays active); with
-    // no active transaction, ErroCliente.
+    // no active transaction, UsoIndevido.
     void Commit() { transacao_.Commit(); }
     void Rollback() { transacao_.Rollback(); }
+    // Starts a second transaction beside the active one, to follow it. Started before a commit,
+    // it sees that commit (read committed) and, while it lives, keeps the engine from collecting
+    // the record versions the committed work replaced.
+    void IniciaSeguinte();
+    // Makes the transaction IniciaSeguinte started the connection's own, when the connection's
+    // has ended; when that one is still active, the following one is rolled back instead.
+    void UsaSeguinte();
     // The same where having no transaction (nothing done, or lost with the attachment) is fine.
     void ConfirmaSeAtiva() {
         if (TransacaoAtiva())
@@ -122,6 +129,7 @@ private:
     isc_db_handle banco_ = 0;
     bool remota_ = false;
     vardelo::Transacao transacao_;
+    vardelo::Transacao seguinte_;
     std::vector<RecursoConexao*> recursos_;
     std::exception_ptr falhaAoAbrir_;
 };

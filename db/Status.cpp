@@ -68,7 +68,7 @@ void Verifica(const ISC_STATUS* status) {
     const long codigoSql = Fb().sqlcode(status);
     std::optional<ErroDoSistema> sistema;
     std::vector<long> codigos = Codigos(status, sistema);
-    throw ErroBanco(TextoStatus(status), codigoSql, std::move(codigos), sistema);
+    LancaErroBanco(TextoStatus(status), codigoSql, std::move(codigos), sistema);
 }
 
 } // namespace vardelo

@@ -166,6 +166,12 @@ std::string DeAnsi(std::string_view ansi) {
 
 #endif
 
+std::string Maiusculas(std::string texto) {
+    for (char& c : texto)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return texto;
+}
+
 bool IguaisSemCaixa(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

@@ -17,6 +17,9 @@ std::string DeAnsi(std::string_view ansi);
 // True when the texts differ at most in the case of ASCII letters (names, keys, placeholders).
 bool IguaisSemCaixa(std::string_view a, std::string_view b);
 
+// The text with its ASCII letters in upper case (catalog names as the catalog stores them).
+std::string Maiusculas(std::string texto);
+
 // UTF-16 code units (little or big endian bytes, no byte-order mark) to UTF-8.
 std::string DeUtf16(std::string_view bytes, bool bigEndian);
 

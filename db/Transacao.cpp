@@ -40,7 +40,7 @@ void Transacao::Inicia(isc_db_handle* banco, const std::vector<char>& tpb) {
 
 void Transacao::Prepara(const std::string& descricao) {
     if (!Ativa())
-        throw ErroCliente("No active transaction to prepare");
+        throw UsoIndevido("No active transaction to prepare");
     if (descricao.size() > 0xFFFF)
         throw ErroCliente("Transaction description is too long");
     ISC_STATUS_ARRAY status{};
@@ -63,7 +63,7 @@ void Transacao::Reconecta(isc_db_handle* banco, uint32_t id) {
 
 void Transacao::Commit() {
     if (!Ativa())
-        throw ErroCliente("No active transaction to commit");
+        throw UsoIndevido("No active transaction to commit");
     ISC_STATUS_ARRAY status{};
     Fb().commit_transaction(status, handle_.get());
     Verifica(status);
@@ -72,7 +72,7 @@ void Transacao::Commit() {
 
 void Transacao::Rollback() {
     if (!Ativa())
-        throw ErroCliente("No active transaction to roll back");
+        throw UsoIndevido("No active transaction to roll back");
     ISC_STATUS_ARRAY status{};
     Fb().rollback_transaction(status, handle_.get());
     Verifica(status);

@@ -42,10 +42,10 @@ public:
     void Reconecta(isc_db_handle* banco, uint32_t id);
 
     // Full commit that ends the transaction; raises ErroBanco and stays active on failure, and
-    // ErroCliente when the transaction is not active.
+    // UsoIndevido when the transaction is not active.
     void Commit();
     // Rollback that ends the transaction; raises ErroBanco and stays active on failure, and
-    // ErroCliente when the transaction is not active.
+    // UsoIndevido when the transaction is not active.
     void Rollback();
     // Ends an active transaction by its default action; when that fails, rolls back; when
     // that fails too, drops the handle. Reports nothing.

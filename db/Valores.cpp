@@ -113,10 +113,22 @@ ValorColuna ValorInteiro(int32_t n) {
     return valor;
 }
 
+int64_t Inteiro(const ValorColuna& v) {
+    if (v.nulo || v.escala != 0)
+        return 0;
+    if (v.tipo == SQL_LONG && v.bytes.size() == 4)
+        return Le<int32_t>(v.bytes);
+    if (v.tipo == SQL_SHORT && v.bytes.size() == 2)
+        return Le<int16_t>(v.bytes);
+    if (v.tipo == SQL_INT64 && v.bytes.size() == 8)
+        return Le<int64_t>(v.bytes);
+    return 0;
+}
+
 void LigaValores(Descritor& entrada, const std::vector<ValorColuna>& valores, isc_db_handle* banco,
                  isc_tr_handle* transacao) {
     if (static_cast<size_t>(entrada.Quantidade()) != valores.size())
-        throw ErroCliente("The statement's parameters do not match the values");
+        throw UsoIndevido("The statement's parameters do not match the values");
     for (int i = 0; i < entrada.Quantidade(); ++i) {
         const ValorColuna& valor = valores[static_cast<size_t>(i)];
         XSQLVAR& v = entrada.Var(i);

@@ -18,9 +18,9 @@ Comportamento::Comportamento(Vista& vista, std::string caminhoExecutavel, std::s
                              bool senhaInformada, std::function<void()> depoisDeAnexar)
     : vista_(vista), caminhoExecutavel_(std::move(caminhoExecutavel)), pastaSuite_(std::move(pastaSuite)),
       titulo_(TituloAplicacao(caminhoExecutavel_)), senhaInformada_(senhaInformada),
-      componentes_(Credenciais::DoAmbiente()),
-      unificador_(componentes_, vista_, [this] { return CaminhoDaPasta(caminhoExecutavel_); }) {
-    for (Conexao* conexao : {&componentes_.DB_Zirel, &componentes_.DB_Financeiro})
+      sessao_(Credenciais::DoAmbiente()),
+      unificador_(sessao_, vista_, [this] { return CaminhoDaPasta(caminhoExecutavel_); }) {
+    for (Conexao* conexao : {&sessao_.Zirel(), &sessao_.Financeiro()})
         conexao->DefineGanchosAnexacao([this](Conexao& c) { AntesDeAnexar(c); }, depoisDeAnexar);
 }
 
@@ -101,8 +101,7 @@ void Comportamento::AntesDeAnexar(Conexao& /*conexao*/) {
     if (!login->usuario.empty())
         credenciais.usuario = std::move(login->usuario);
     credenciais.senha = std::move(login->senha);
-    componentes_.DB_Zirel.DefineCredenciais(credenciais);
-    componentes_.DB_Financeiro.DefineCredenciais(credenciais);
+    sessao_.DefineCredenciais(credenciais);
     senhaInformada_ = true;
 }
 

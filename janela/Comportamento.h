@@ -87,7 +87,7 @@ public:
     // The message box (or, on a signal, the standard error).
     void Mensagem(const std::string& texto) { MostraCaixa(TipoCaixa::Mensagem, texto); }
 
-    Componentes& Bases() { return componentes_; }
+    Sessao& Bases() { return sessao_; }
 
 private:
     void MostraCaixa(TipoCaixa tipo, const std::string& texto);
@@ -101,7 +101,7 @@ private:
     bool fechamentoPedido_ = false;
     bool fechamentoPorSinal_ = false;
 
-    Componentes componentes_;
+    Sessao sessao_;
     Unificador unificador_;
 };
 

@@ -13,6 +13,8 @@ public:
     // maximum below the position pulls the position down; a negative maximum is 0.
     bool DefineMaximo(int maximo);
     bool DefinePosicao(int posicao);
+    // One step on: the position plus one, within the maximum.
+    bool Avanca() { return DefinePosicao(posicao_ + 1); }
 
     int Maximo() const { return maximo_; }
     int Posicao() const { return posicao_; }

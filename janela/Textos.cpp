@@ -1,6 +1,6 @@
 #include "janela/Textos.h"
 
-#include "merge/Mensagens.h"
+#include "sessao/Mensagens.h"
 
 #include <algorithm>
 

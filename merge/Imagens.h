@@ -4,7 +4,8 @@
 
 #include "db/Comando.h"
 #include "db/Conexao.h"
-#include "merge/Diario.h"
+#include "db/TabelaCatalogo.h"
+#include "diario/Diario.h"
 #include "merge/Rotinas.h"
 
 #include <cstdint>
@@ -15,22 +16,6 @@
 #include <vector>
 
 namespace vardelo {
-
-// The stored (not computed) columns of a table in order, and its primary key's columns.
-struct TabelaCatalogo {
-    std::string nome; // as the catalog writes it
-    std::vector<std::string> colunas;
-    std::vector<std::string> chave; // empty: the table has no primary key
-};
-
-// Reads a table's columns and primary key from RDB$RELATION_FIELDS, RDB$RELATION_CONSTRAINTS and
-// RDB$INDEX_SEGMENTS, in the connection's transaction. A missing table has no columns.
-TabelaCatalogo LeTabela(Conexao& conexao, const std::string& tabela);
-
-// An identifier from the catalog as the statement text writes it: a plain upper-case name as
-// it is, any other name quoted (dialect 3); a name that cannot be written in the connection's
-// dialect raises ErroCliente.
-std::string Identificador(const std::string& nome, unsigned short dialeto);
 
 // The column a routine's statement sets ("set <coluna> = :Ultimo"), in upper case; empty for a deletion.
 std::string ColunaAlterada(const Rotina& rotina);

@@ -31,21 +31,21 @@ std::vector<Passo> Junta(std::initializer_list<std::vector<Passo>> partes) {
 
 const std::vector<Passo>& Plano(Sistema sistema) {
     static const std::vector<Passo> clientes{
-        {&kAtualizaContrato, Sempre, Sobrevivente, Duplicata},
-        {&kAtualizaMateriais, Sempre, Sobrevivente, Duplicata},
-        {&kExcluiCliente, Sempre, Duplicata, Duplicata},
+        {&kAtualizaContrato, Sempre, Sobrevivente, Valor::Duplicata},
+        {&kAtualizaMateriais, Sempre, Sobrevivente, Valor::Duplicata},
+        {&kExcluiCliente, Sempre, Valor::Duplicata, Valor::Duplicata},
     };
     static const std::vector<Passo> pessoas = Junta({
-        PassosFinanceiros(Sempre, Sobrevivente, Duplicata),
-        {{&kAtualizaPessoaClientes, ComSistemaClientes, Sobrevivente, Duplicata},
-         {&kExcluiPessoa, Sempre, Duplicata, Duplicata}},
+        PassosFinanceiros(Sempre, Sobrevivente, Valor::Duplicata),
+        {{&kAtualizaPessoaClientes, ComSistemaClientes, Sobrevivente, Valor::Duplicata},
+         {&kExcluiPessoa, Sempre, Valor::Duplicata, Valor::Duplicata}},
     });
     static const std::vector<Passo> integrado = Junta({
-        {{&kAtualizaContrato, Sempre, Sobrevivente, Duplicata},
-         {&kAtualizaMateriais, Sempre, Sobrevivente, Duplicata}},
+        {{&kAtualizaContrato, Sempre, Sobrevivente, Valor::Duplicata},
+         {&kAtualizaMateriais, Sempre, Sobrevivente, Valor::Duplicata}},
         PassosFinanceiros(MovePessoa, SobreviventeFinanceiro, DuplicataFinanceiro),
         {{&kAssumePessoa, SobreviventeAssume, DuplicataFinanceiro, Sobrevivente},
-         {&kExcluiCliente, Sempre, Duplicata, Duplicata},
+         {&kExcluiCliente, Sempre, Valor::Duplicata, Valor::Duplicata},
          {&kExcluiPessoa, MovePessoa, DuplicataFinanceiro, DuplicataFinanceiro}},
     });
     switch (sistema) {
@@ -67,37 +67,18 @@ std::vector<const Rotina*> RotinasDoPlano(Sistema sistema) {
     return rotinas;
 }
 
-const char* NomeSistema(Sistema sistema) {
-    switch (sistema) {
-    case Sistema::Quenlo:
-        return "quenlo";
-    case Sistema::Financeiro:
-        return "financeiro";
-    case Sistema::Integrado:
-        break;
+int32_t CodigoDoValor(Valor valor, const vardelo::Duplicata& d) {
+    switch (valor) {
+    case Valor::Sobrevivente:
+        return d.sobrevivente;
+    case Valor::Duplicata:
+        return d.duplicata;
+    case Valor::SobreviventeFinanceiro:
+        return d.sobreviventeFinanceiro;
+    case Valor::DuplicataFinanceiro:
+        return d.duplicataFinanceiro;
     }
-    return "integrado";
-}
-
-std::vector<const char*> PastasDoSistema(Sistema sistema) {
-    switch (sistema) {
-    case Sistema::Quenlo:
-        return {kPastaQuenlo};
-    case Sistema::Financeiro:
-        return {kPastaFinanceiro};
-    case Sistema::Integrado:
-        break;
-    }
-    return {kPastaQuenlo, kPastaFinanceiro};
-}
-
-std::vector<const char*> PastasUsadas(Sistema sistema, const std::filesystem::path& suite) {
-    std::vector<const char*> pastas = PastasDoSistema(sistema);
-    std::error_code erro;
-    if (sistema == Sistema::Financeiro &&
-        std::filesystem::is_regular_file(suite / kPastaQuenlo / "BaseZirel.ini", erro))
-        pastas.push_back(kPastaQuenlo);
-    return pastas;
+    return 0;
 }
 
 const char* MotivoSemFinanceiro(SemFinanceiro motivo) {

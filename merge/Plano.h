@@ -1,7 +1,9 @@
 // What merging one duplicate does, for each system choice: an ordered list of statement steps.
 #pragma once
 
+#include "diario/Diario.h"
 #include "merge/Rotinas.h"
+#include "sessao/Escolha.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,18 +12,6 @@
 #include <vector>
 
 namespace vardelo {
-
-// The installed systems the technician picked.
-enum class Sistema { Quenlo, Financeiro, Integrado };
-
-// The choice as the terminal's --sistema names it ("quenlo", "financeiro", "integrado").
-const char* NomeSistema(Sistema sistema);
-
-// The system folders whose settings file a run of `sistema` needs.
-std::vector<const char*> PastasDoSistema(Sistema sistema);
-// The system folders a run of `sistema` uses in the suite folder, in the order of its connect
-// steps: its own, and for the person run the client system's as well when it is installed.
-std::vector<const char*> PastasUsadas(Sistema sistema, const std::filesystem::path& suite);
 
 // A code a step binds.
 enum class Valor {
@@ -38,6 +28,9 @@ enum class Condicao {
     SobreviventeAssume, // the survivor has no person and takes the duplicate's
     ComSistemaClientes, // person run with the client system installed
 };
+
+// The code `valor` names for duplicate `d`.
+int32_t CodigoDoValor(Valor valor, const Duplicata& d);
 
 struct Passo {
     const Rotina* rotina;

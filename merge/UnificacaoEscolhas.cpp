@@ -64,11 +64,10 @@ std::vector<std::string> Unificador::LeGrafias(const Lado& lado) {
     return documentos;
 }
 
-std::vector<Unificador::Linha> Unificador::LeGrupoEspecial(Sistema sistema, const Lado& lado,
-                                                           const GrupoPlano& grupo) {
+std::vector<Linha> Unificador::LeGrupoEspecial(const Lado& lado, const GrupoPlano& grupo) {
     std::vector<Linha> linhas;
     for (const std::string& grafia : GrafiasDoGrupo(grupo))
-        for (Linha& l : LeGrupo(sistema, lado, grafia))
+        for (Linha& l : LeGrupo(lado, grafia))
             if (std::none_of(linhas.begin(), linhas.end(),
                              [&](const Linha& x) { return x.codigo == l.codigo; }))
                 linhas.push_back(std::move(l));
@@ -77,8 +76,8 @@ std::vector<Unificador::Linha> Unificador::LeGrupoEspecial(Sistema sistema, cons
     return linhas;
 }
 
-void Unificador::Diferencas(Sistema sistema, const Lado& lado, const GrupoPlano& grupo,
-                            const std::vector<Linha>& linhas, std::vector<std::string>& diferencas) {
+void Unificador::Diferencas(const Lado& lado, const GrupoPlano& grupo, const std::vector<Linha>& linhas,
+                            std::vector<std::string>& diferencas) {
     const std::string tabela = TabelaDo(lado.documento);
     for (const MembroPlano& m : grupo.membros) {
         const std::string onde =
@@ -104,7 +103,7 @@ void Unificador::Diferencas(Sistema sistema, const Lado& lado, const GrupoPlano&
         if (l->documento != m.documento)
             diferencas.push_back(onde + " tem o documento \"" + l->documento + "\", não \"" + m.documento +
                                  "\"");
-        if (sistema == Sistema::Integrado && l->financeiro != m.financeiro)
+        if (lado.integrado && l->financeiro != m.financeiro)
             diferencas.push_back(onde + " liga-se à pessoa " + std::to_string(l->financeiro) + ", não à " +
                                  std::to_string(m.financeiro));
     }
@@ -116,16 +115,16 @@ void Unificador::Diferencas(Sistema sistema, const Lado& lado, const GrupoPlano&
                                  "\") está no grupo e não no plano");
 }
 
-void Unificador::ConferePlano(Sistema sistema, const Lado& lado) {
+void Unificador::ConferePlano(const Lado& lado) {
     std::vector<std::string> diferencas;
     for (const GrupoPlano& grupo : *escolhas_.plano)
-        Diferencas(sistema, lado, grupo, LeGrupoEspecial(sistema, lado, grupo), diferencas);
+        Diferencas(lado, grupo, LeGrupoEspecial(lado, grupo), diferencas);
     if (!diferencas.empty())
         throw PlanoDiferente(std::move(diferencas));
 }
 
-std::vector<Unificador::Linha> Unificador::Escolhe(Sistema sistema, const Lado& lado, size_t indice,
-                                                   const std::string& documento, std::vector<Linha> linhas) {
+std::vector<Linha> Unificador::Escolhe(const Lado& lado, size_t indice, const std::string& documento,
+                                       std::vector<Linha> linhas) {
     const auto especial = especiais_.find(indice);
     GrupoPlano decidido;
     decidido.documento = documento;
@@ -135,7 +134,7 @@ std::vector<Unificador::Linha> Unificador::Escolhe(Sistema sistema, const Lado& 
         const GrupoPlano& plano = especial->second.grupo;
         // Checked again as it is merged: another program may have changed it since.
         std::vector<std::string> diferencas;
-        Diferencas(sistema, lado, plano, linhas, diferencas);
+        Diferencas(lado, plano, linhas, diferencas);
         if (!diferencas.empty())
             throw PlanoDiferente(std::move(diferencas));
         for (const Papel papel : {Papel::Sobrevivente, Papel::Duplicata})

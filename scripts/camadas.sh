@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Checks the layers: db/ includes nothing from merge/, janela/, cli/, app/ or win32/; merge/ nothing
-# from janela/ or the front ends; janela/ (the windows' shared behaviour) nothing from the front
-# ends; none of the three includes Qt, and janela/ includes no windows.h either.
+# Checks the layers, from the bottom: db/ (the client layer), diario/ (the journal), sessao/ (a
+# run's two databases), then merge/ and desfazer/ side by side (the undo includes nothing of the
+# merge's run, nor the merge anything of the undo), janela/ (the windows' shared behaviour) and
+# the front ends. A layer includes nothing from a layer above it; none of db/, diario/, sessao/,
+# merge/, desfazer/ and janela/ includes Qt, and janela/ includes no windows.h either.
 # A quoted include is resolved as the compiler does: "layer/File.h"
 # from the project root, a bare "File.h" from the includer's own folder first, else from any
 # layer folder that has it. Prints each crossing and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-camadas=(db merge janela cli app win32 tools)
-declare -A proibidas=([db]="merge janela cli app win32 tools" [merge]="janela cli app win32 tools"
-    [janela]="cli app win32 tools")
+camadas=(db diario sessao merge desfazer janela cli app win32 tools bench tests)
+acima="janela cli app win32 tools bench tests"
+declare -A proibidas=([db]="diario sessao merge desfazer $acima" [diario]="sessao merge desfazer $acima"
+    [sessao]="merge desfazer $acima" [merge]="desfazer $acima" [desfazer]="merge $acima"
+    [janela]="cli app win32 tools bench tests" [tools]="janela cli app win32 bench tests"
+    [bench]="tests")
 
 # The layer folders that hold the file an include names.
 resolve() {
@@ -60,4 +65,4 @@ if [[ $falhas -ne 0 ]]; then
     echo "camadas: layer crossings found" >&2
     exit 1
 fi
-echo "camadas: db/, merge/ and janela/ keep to their layers"
+echo "camadas: db/, diario/, sessao/, merge/, desfazer/, janela/, tools/ and bench/ keep to their layers"

@@ -8,7 +8,7 @@ if ! ctags --version 2>/dev/null | grep -q "Universal Ctags"; then
     echo "funcoes-longas: needs Universal Ctags (apt-get install universal-ctags)" >&2
     exit 1
 fi
-ctags -f - --sort=no --languages=C++ --kinds-C++=f --fields=+neS --extras=+q -R app cli db merge tools |
+ctags -f - --sort=no --languages=C++ --kinds-C++=f --fields=+neS --extras=+q -R app cli db diario sessao merge desfazer janela win32 tools |
     awk -F'\t' '
         {
             linha = 0; fim = 0; escopo = ""

@@ -171,6 +171,11 @@ void Medidor::DefinePosicao(int posicao) {
         Redesenha();
 }
 
+void Medidor::Avanca() {
+    if (estado_.Avanca())
+        Redesenha();
+}
+
 void Medidor::Redesenha() {
     InvalidateRect(janela_, nullptr, FALSE);
     UpdateWindow(janela_);

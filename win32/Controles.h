@@ -50,6 +50,8 @@ public:
     void DefineFonte(HFONT fonte) { fonte_ = fonte; }
     void DefineMaximo(int maximo);
     void DefinePosicao(int posicao);
+    // One step on, within the maximum.
+    void Avanca();
     int Maximo() const { return estado_.Maximo(); }
     int Posicao() const { return estado_.Posicao(); }
 

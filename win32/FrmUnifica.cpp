@@ -49,12 +49,14 @@ HFONT CriaFonte(int altura, bool negrito, DWORD qualidade = DEFAULT_QUALITY) {
                        L"Tahoma");
 }
 
-SIZE TamanhoDoTexto(HWND controle, HFONT fonte, const std::wstring& texto) {
+// The size of `texto` drawn in `fonte` on the control's DC: on one line, or, given `largura`,
+// broken at spaces into lines no wider than that, as a static control breaks it.
+SIZE TamanhoDoTexto(HWND controle, HFONT fonte, const std::wstring& texto, int largura = 0) {
     DcDaJanela dc(controle);
     Selecao comFonte(dc.get(), fonte);
-    RECT area{0, 0, 0, 0};
+    RECT area{0, 0, largura, 0};
     DrawTextW(dc.get(), texto.empty() ? L" " : texto.c_str(), -1, &area,
-              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+              DT_CALCRECT | DT_NOPREFIX | (largura > 0 ? DT_WORDBREAK : DT_SINGLELINE));
     return {texto.empty() ? 0 : area.right, area.bottom};
 }
 
@@ -192,8 +194,21 @@ void TFrmUnifica::Dispoe() {
     // The gauge's letters are inverted pixel by pixel: without smoothing.
     fonteMedidor_ = DonoFonte(CriaFonte(Escala(11), false, NONANTIALIASED_QUALITY));
 
+    // The red line keeps its one line while that ends inside the client area (it does in Tahoma);
+    // a wider font (a substitute for Tahoma) breaks it at spaces within the window's margins, and
+    // should the lines reach the group below, everything under them moves down that much.
+    const int margem = Escala(8), larguraCliente = Escala(kLargura);
+    SIZE aviso = TamanhoDoTexto(Label1_, negrito_.get(), aviso_);
+    if (aviso.cx > larguraCliente - margem) {
+        aviso = TamanhoDoTexto(Label1_, negrito_.get(), aviso_, larguraCliente - 2 * margem);
+        aviso.cx = larguraCliente - 2 * margem;
+    }
+    aviso.cy = std::max<LONG>(aviso.cy, Escala(13));
+    const int desce = std::max(0, margem + static_cast<int>(aviso.cy) + Escala(4) - Escala(40));
+    auto abaixo = [&](int topo) { return Escala(topo) + desce; };
+
     // The client area, then the frame around it, kept where it is.
-    RECT area{0, 0, Escala(kLargura), Escala(kAltura)};
+    RECT area{0, 0, larguraCliente, Escala(kAltura) + desce};
     const auto estilo = static_cast<DWORD>(GetWindowLongPtrW(janela_, GWL_STYLE));
     const auto estendido = static_cast<DWORD>(GetWindowLongPtrW(janela_, GWL_EXSTYLE));
     AjustaMoldura(area, estilo, estendido, dpi_);
@@ -204,10 +219,9 @@ void TFrmUnifica::Dispoe() {
         SendMessageW(controle, WM_SETFONT, reinterpret_cast<WPARAM>(fonte), FALSE);
         SetWindowPos(controle, nullptr, x, y, largura, altura, SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    const SIZE aviso = TamanhoDoTexto(Label1_, negrito_.get(), aviso_);
-    poe(Label1_, negrito_.get(), Escala(8), Escala(8), aviso.cx, std::max<LONG>(aviso.cy, Escala(13)));
+    poe(Label1_, negrito_.get(), margem, margem, aviso.cx, aviso.cy);
 
-    const int gx = Escala(28), gy = Escala(40), gl = Escala(185), ga = Escala(86);
+    const int gx = Escala(28), gy = abaixo(40), gl = Escala(185), ga = Escala(86);
     poe(RGSistemas_, fonte_.get(), gx, gy, gl, ga);
     // One column: the items share the height below the caption evenly.
     const int alturaTexto = TamanhoDoTexto(RGSistemas_, fonte_.get(), L"Xg").cy;
@@ -218,18 +232,18 @@ void TFrmUnifica::Dispoe() {
         poe(itens_[i], fonte_.get(), gx + Escala(8), gy + topo + static_cast<int>(i) * alturaItem,
             gl - Escala(10), alturaItem);
 
-    SetWindowPos(SBProcessa_->Janela(), nullptr, Escala(220), Escala(45), Escala(273), Escala(81),
+    SetWindowPos(SBProcessa_->Janela(), nullptr, Escala(220), abaixo(45), Escala(273), Escala(81),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SBProcessa_->DefineEscala(fonte_.get(), Escala(32), Escala(4));
 
     wchar_t status[1024] = L"";
     GetWindowTextW(LStatus_, status, 1024);
     const SIZE tamanhoStatus = TamanhoDoTexto(LStatus_, fonte_.get(), status);
-    poe(LStatus_, fonte_.get(), Escala(28), Escala(132), std::max<LONG>(tamanhoStatus.cx, Escala(66)),
+    poe(LStatus_, fonte_.get(), Escala(28), abaixo(132), std::max<LONG>(tamanhoStatus.cx, Escala(66)),
         std::max<LONG>(tamanhoStatus.cy, Escala(13)));
 
     progress_->DefineFonte(fonteMedidor_.get());
-    SetWindowPos(progress_->Janela(), nullptr, Escala(28), Escala(151), Escala(465), Escala(20),
+    SetWindowPos(progress_->Janela(), nullptr, Escala(28), abaixo(151), Escala(465), Escala(20),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(janela_, nullptr, TRUE);
 }

@@ -29,10 +29,8 @@ public:
 
     // vardelo::Progresso
     void DefineStatus(const std::string& texto) override;
-    void DefineMaximo(int maximo) override { progress_->DefineMaximo(maximo); }
-    int Maximo() const override { return progress_->Maximo(); }
-    void DefinePosicao(int posicao) override { progress_->DefinePosicao(posicao); }
-    int Posicao() const override { return progress_->Posicao(); }
+    void InicioExecucao(int grupos) override { progress_->DefineMaximo(grupos); }
+    void GrupoConcluido() override { progress_->Avanca(); }
     void ProcessaEventos() override;
     void Mensagem(const std::string& texto) override { comportamento_->Mensagem(texto); }
     // vardelo::janela::Vista

@@ -1,8 +1,8 @@
 // vardelo-cli run as a process against real databases: embedded, and through the test server
 // where only a server shows the behaviour.
-#include "tests/apoio/BancoTeste.h"
 #include "tests/cli/Esperado.h"
 #include "tests/cli/Processo.h"
+#include "tools/BancoTeste.h"
 #include "tools/Bancos.h"
 
 #include <gtest/gtest.h>
@@ -34,28 +34,6 @@ using namespace vardelo::teste;
 
 namespace {
 
-// Every table the runs touch: its key and its code column.
-struct Tabela {
-    const char* nome;
-    const char* chave;
-    const char* codigo;
-    bool financeiro;
-};
-const Tabela kTabelas[] = {
-    {"TB_Clientes", "CLI_CODIGO", "CLI_CODIGOFINANCEIRO", false},
-    {"TB_Contrato", "CTR_CODIGO", "CLI_CODIGO", false},
-    {"TB_Materiais", "MAT_CODIGO", "CLI_CODIGO", false},
-    {"TB_Pessoas", "PES_CODIGO", "PES_CGCCPF", true},
-    {"TB_Contratos", "CON_CODIGO", "PES_CODIGO", true},
-    {"TB_Boletos", "BOL_CODIGO", "PES_CODIGO", true},
-    {"TB_CarteiraCobranca", "CAR_CODIGO", "PES_CODIGO", true},
-    {"TB_Cheques", "CHQ_CODIGO", "PES_CODIGO", true},
-    {"TB_ComissionadosContrato", "CMC_CODIGO", "PES_CODIGO", true},
-    {"TB_ContaMensal", "CTM_CODIGO", "PES_CODIGO", true},
-    {"TB_ContasPagar", "CPG_CODIGO", "PES_CODIGO", true},
-    {"TB_ContasReceber", "CRC_CODIGO", "PES_CODIGO", true},
-};
-
 // A table whose key refers to clients and which the run does not repoint.
 const std::string kTabelaVisitas =
     "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER,"
@@ -70,9 +48,6 @@ const std::vector<std::string> kVisitasPorDuasColunas{
     " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE, DOCUMENTO) REFERENCES TB_Clientes (CLI_CODIGO, "
     "CLI_CGCCPF))",
     "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE, DOCUMENTO) VALUES (1, 17, '12345678000195')"};
-
-// Table name -> key -> code column, as committed.
-using Foto = std::map<std::string, std::map<std::string, std::string>>;
 
 std::string SenhaDaExecucao() {
     static const std::string senha = [] {
@@ -1099,32 +1074,43 @@ TEST(Cli, PreviaAconselhaCopiaEDesfazer) {
         << r.saida;
 }
 
-// A merge that leaves references to deleted clients (here a trigger of the installation writes
-// them) is reported by both checks, the default one (the deleted codes only) and the full one,
-// in the preview and after the merge, and exits 1.
+// A merge that leaves references to deleted clients is reported by both checks, the default one
+// (the deleted codes only) and the full one, in the preview and after the merge, and exits 1.
+// Here triggers of the installation write them: as each client is deleted, or when the merge
+// commits (a merge's check reads what it committed; a preview commits nothing).
 TEST(Cli, VerificacaoApontaReferenciasSoltasNovas) {
+    const std::vector<std::string> aoExcluir{
+        "CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
+        "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000 + OLD.CLI_CODIGO, "
+        "OLD.CLI_CODIGO); END"};
+    const std::vector<std::string> aoConfirmar{
+        "CREATE TABLE TB_FilaExcluidos (CODIGO INTEGER)",
+        "CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
+        "INSERT INTO TB_FilaExcluidos (CODIGO) VALUES (OLD.CLI_CODIGO); END",
+        "CREATE TRIGGER TR_CONFIRMACAO ON TRANSACTION COMMIT AS BEGIN "
+        "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) SELECT 900000 + CODIGO, CODIGO "
+        "FROM TB_FilaExcluidos; DELETE FROM TB_FilaExcluidos; END"};
+    const char* rapida =
+        "Referências soltas aos códigos excluídos: 8 (verificação rápida)\n  TB_CONTRATO.CLI_CODIGO: 8\n";
+    const char* completa = "Referências soltas (antes -> depois): 0 -> 8 (verificação completa)\n";
+    const char* deixaria = "ATENÇÃO: a unificação deixaria referências soltas novas.\n";
+    const char* deixou = "ATENÇÃO: a unificação deixou referências soltas novas.\n";
     const struct {
+        const std::vector<std::string>* instalacao;
         std::vector<std::string> argumentos;
         const char* contagem;
         const char* aviso;
     } execucoes[] = {
-        {{"--sistema", "quenlo", "--simular"},
-         "Referências soltas aos códigos excluídos: 8 (verificação rápida)\n  TB_CONTRATO.CLI_CODIGO: 8\n",
-         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
-        {{"--sistema", "quenlo", "--simular", "--verificacao-completa"},
-         "Referências soltas (antes -> depois): 0 -> 8 (verificação completa)\n",
-         "ATENÇÃO: a unificação deixaria referências soltas novas.\n"},
-        {{"--sistema", "quenlo"},
-         "Referências soltas aos códigos excluídos: 8 (verificação rápida)\n  TB_CONTRATO.CLI_CODIGO: 8\n",
-         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
-        {{"--sistema", "quenlo", "--verificacao-completa"},
-         "Referências soltas (antes -> depois): 0 -> 8 (verificação completa)\n",
-         "ATENÇÃO: a unificação deixou referências soltas novas.\n"},
+        {&aoExcluir, {"--sistema", "quenlo", "--simular"}, rapida, deixaria},
+        {&aoExcluir, {"--sistema", "quenlo", "--simular", "--verificacao-completa"}, completa, deixaria},
+        {&aoExcluir, {"--sistema", "quenlo"}, rapida, deixou},
+        {&aoExcluir, {"--sistema", "quenlo", "--verificacao-completa"}, completa, deixou},
+        {&aoConfirmar, {"--sistema", "quenlo"}, rapida, deixou},
+        {&aoConfirmar, {"--sistema", "quenlo", "--verificacao-completa"}, completa, deixou},
+        {&aoConfirmar, {"--sistema", "integrado"}, rapida, deixou},
     };
     for (const auto& execucao : execucoes) {
-        Instalacao inst({"CREATE TRIGGER TR_CLIENTE_EXCLUIDO FOR TB_Clientes AFTER DELETE AS BEGIN "
-                         "INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000 + OLD.CLI_CODIGO, "
-                         "OLD.CLI_CODIGO); END"});
+        Instalacao inst(*execucao.instalacao);
         const Resultado r = inst.Roda(execucao.argumentos);
         EXPECT_EQ(r.codigo, 1) << r.erros;
         EXPECT_NE(r.saida.find(execucao.contagem), std::string::npos) << r.saida;

@@ -1,7 +1,8 @@
-// What vardelo-cli prints for the demo installation, shared by the tests of the Linux build and
-// of the Windows build run under wine.
+// What vardelo-cli prints for the demo installation and the tables its runs touch, shared by the
+// tests of the Linux build and of the Windows build run under wine.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace vardelo::teste {
@@ -33,5 +34,30 @@ inline std::string SaidaDaUnificacao(const CasoDemo& c) {
            std::to_string(c.grupos) + " grupos.\nProcesso finalizado com sucesso! - Foram unificados " +
            std::to_string(c.grupos) + " registros\n";
 }
+
+// Every table the runs touch: its key and the column compared before and after a run.
+struct Tabela {
+    const char* nome;
+    const char* chave;
+    const char* codigo;
+    bool financeiro;
+};
+inline constexpr Tabela kTabelas[] = {
+    {"TB_Clientes", "CLI_CODIGO", "CLI_CODIGOFINANCEIRO", false},
+    {"TB_Contrato", "CTR_CODIGO", "CLI_CODIGO", false},
+    {"TB_Materiais", "MAT_CODIGO", "CLI_CODIGO", false},
+    {"TB_Pessoas", "PES_CODIGO", "PES_CGCCPF", true},
+    {"TB_Contratos", "CON_CODIGO", "PES_CODIGO", true},
+    {"TB_Boletos", "BOL_CODIGO", "PES_CODIGO", true},
+    {"TB_CarteiraCobranca", "CAR_CODIGO", "PES_CODIGO", true},
+    {"TB_Cheques", "CHQ_CODIGO", "PES_CODIGO", true},
+    {"TB_ComissionadosContrato", "CMC_CODIGO", "PES_CODIGO", true},
+    {"TB_ContaMensal", "CTM_CODIGO", "PES_CODIGO", true},
+    {"TB_ContasPagar", "CPG_CODIGO", "PES_CODIGO", true},
+    {"TB_ContasReceber", "CRC_CODIGO", "PES_CODIGO", true},
+};
+
+// Table name -> key -> code column, as committed.
+using Foto = std::map<std::string, std::map<std::string, std::string>>;
 
 } // namespace vardelo::teste

@@ -1,7 +1,7 @@
 // The program's version and the suite folder it uses when none is given.
 #include "cli/Plataforma.h"
-#include "tests/apoio/BancoTeste.h"
 #include "tests/cli/Processo.h"
+#include "tools/BancoTeste.h"
 
 #include <gtest/gtest.h>
 

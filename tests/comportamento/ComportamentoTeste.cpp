@@ -3,7 +3,7 @@
 #include "janela/Comportamento.h"
 #include "janela/EstadoMedidor.h"
 #include "janela/Textos.h"
-#include "tests/apoio/BancoTeste.h"
+#include "tools/BancoTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,8 @@ public:
     Comportamento* comportamento = nullptr;
 
     void DefineStatus(const std::string& texto) override { status = texto; }
-    void DefineMaximo(int maximo) override { medidor.DefineMaximo(maximo); }
-    int Maximo() const override { return medidor.Maximo(); }
-    void DefinePosicao(int posicao) override { medidor.DefinePosicao(posicao); }
-    int Posicao() const override { return medidor.Posicao(); }
+    void InicioExecucao(int grupos) override { medidor.DefineMaximo(grupos); }
+    void GrupoConcluido() override { medidor.Avanca(); }
     void ProcessaEventos() override {}
     void Mensagem(const std::string& texto) override { comportamento->Mensagem(texto); }
     void MostraCaixa(TipoCaixa tipo, const std::string& titulo, const std::string& texto) override {

@@ -1,5 +1,5 @@
 #include "db/ArquivoIni.h"
-#include "tests/apoio/BancoTeste.h"
+#include "tools/BancoTeste.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include "db/BibliotecaCliente.h"
 #include "db/ConectaBase.h"
+#include "db/Consulta.h"
 #include "db/Erros.h"
-#include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/Falhas.h"
+#include "tools/BancoTeste.h"
 #ifndef _WIN32
-#include "tests/apoio/ProxyTcp.h"
+#include "tools/ProxyTcp.h"
 #endif
 #include "db/Texto.h"
 
@@ -235,6 +236,50 @@ TEST_F(ConexaoEmbutida, ConflitoDeTravaFalhaNaHoraSemEsperar) {
                                 teste::ContemCodigoMotor(isc_update_conflict))));
     // Reading never waits either: the other program's change is not seen.
     EXPECT_EQ(banco.Linhas("SELECT CLI_NOME FROM TB_Clientes")[0][0], "<null>");
+}
+
+// The transaction that follows is the one started before the commit (its number is older than
+// a transaction started after it), it sees what was committed, and the connection keeps its
+// default action. While the connection's own transaction is active, its pending work is kept and
+// the following one is dropped.
+TEST_F(ConexaoEmbutida, TransacaoSeguinteComecaAntesDaConfirmacao) {
+    BancoTeste banco(Banco("z.fdb"), teste::EsquemaZirel());
+    Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+    ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
+    db.DefineAcaoPadrao(AcaoPadrao::Rollback);
+    auto numero = [&db] {
+        Consulta q("Q_Numero", db,
+                   {"SELECT CAST(CURRENT_TRANSACTION AS INTEGER) AS N, CAST(COUNT(*) AS INTEGER) AS C",
+                    "FROM TB_Clientes"},
+                   {{"N", TipoCampo::Inteiro}, {"C", TipoCampo::Inteiro}});
+        q.Open();
+        q.First();
+        const std::pair<int32_t, int32_t> lido{q.Inteiro("N").value_or(0), q.Inteiro("C").value_or(-1)};
+        q.Close();
+        return lido;
+    };
+
+    teste::ExecutaNaConexao(db, "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+    db.IniciaSeguinte();
+    db.Commit();
+    const long long depois = banco.Inteiro("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+    db.UsaSeguinte();
+    EXPECT_TRUE(db.TransacaoAtiva());
+    const auto [seguinte, clientes] = numero();
+    EXPECT_LT(seguinte, depois);
+    EXPECT_EQ(clientes, 1);
+    EXPECT_EQ(db.Acao(), AcaoPadrao::Rollback);
+    db.Rollback();
+
+    teste::ExecutaNaConexao(db, "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (2)");
+    const int32_t propria = numero().first;
+    db.IniciaSeguinte();
+    db.UsaSeguinte();
+    EXPECT_EQ(numero(), std::pair(propria, 2));
+    db.Commit();
+    EXPECT_EQ(Clientes(banco), 2);
+    db.UsaSeguinte();
+    EXPECT_FALSE(db.TransacaoAtiva());
 }
 
 TEST(BibliotecaCliente, AusenteOuIncompleta) {

@@ -3,7 +3,7 @@
 #include "db/ConectaBase.h"
 #include "db/Consulta.h"
 #include "db/Erros.h"
-#include "tests/apoio/BancoTeste.h"
+#include "tools/BancoTeste.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

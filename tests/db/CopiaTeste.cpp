@@ -1,7 +1,7 @@
 // The engine's backup through the Services API, restored with gbak -c.
 #include "db/Copia.h"
 #include "db/Erros.h"
-#include "tests/apoio/BancoTeste.h"
+#include "tools/BancoTeste.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "db/Erros.h"
-#include "tests/apoio/BancoTeste.h"
+#include "tools/BancoTeste.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,8 +38,8 @@ TEST(Transacao, InicioConfirmacaoDesfazimentoEUsoIndevido) {
     }
     {
         // Ending a transaction that is not there is a fault of the caller, not a no-op.
-        EXPECT_THAT([&] { db.Commit(); }, ThrowsMessage<ErroCliente>("No active transaction to commit"));
-        EXPECT_THAT([&] { db.Rollback(); }, ThrowsMessage<ErroCliente>("No active transaction to roll back"));
+        EXPECT_THAT([&] { db.Commit(); }, ThrowsMessage<UsoIndevido>("No active transaction to commit"));
+        EXPECT_THAT([&] { db.Rollback(); }, ThrowsMessage<UsoIndevido>("No active transaction to roll back"));
         EXPECT_NO_THROW(db.ConfirmaSeAtiva());
         EXPECT_NO_THROW(db.DesfazSeAtiva());
         EXPECT_FALSE(db.TransacaoAtiva());
@@ -60,10 +60,10 @@ TEST(Transacao, InicioConfirmacaoDesfazimentoEUsoIndevido) {
         Transacao outra = std::move(t);
         EXPECT_FALSE(t.Ativa());
         EXPECT_TRUE(outra.Ativa());
-        EXPECT_THROW(t.Commit(), ErroCliente);
-        EXPECT_THAT([&] { t.Prepara("x"); }, ThrowsMessage<ErroCliente>("No active transaction to prepare"));
+        EXPECT_THROW(t.Commit(), UsoIndevido);
+        EXPECT_THAT([&] { t.Prepara("x"); }, ThrowsMessage<UsoIndevido>("No active transaction to prepare"));
         outra.Commit();
-        EXPECT_THROW(outra.Rollback(), ErroCliente);
+        EXPECT_THROW(outra.Rollback(), UsoIndevido);
     }
 }
 

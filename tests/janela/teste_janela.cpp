@@ -7,7 +7,7 @@
 #include "db/BibliotecaCliente.h"
 #include "db/Erros.h"
 #include "merge/Rotinas.h"
-#include "tests/apoio/BancoTeste.h"
+#include "tools/BancoTeste.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "db/Erros.h"
 #include "merge/Consultas.h"
 #include "merge/Rotinas.h"
-#include "tests/apoio/BancoTeste.h"
+#include "tools/BancoTeste.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The journal of a merge and its undo: merge then undo gives back the databases as they were.
 #include "db/Valores.h"
-#include "merge/Desfazimento.h"
-#include "merge/DiarioSqlite.h"
+#include "desfazer/Desfazimento.h"
+#include "diario/DiarioSqlite.h"
 #include "tests/unificacao/Instalacao.h"
 #include "tools/Bancos.h"
 
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace vardelo {
 namespace {
@@ -77,7 +78,7 @@ protected:
     }
 
     ResultadoDesfazer Desfazer(const fs::path& diario, OpcoesDesfazer opcoes = {}) {
-        Componentes componentes(teste::CredenciaisEmbutidas());
+        Sessao componentes(teste::CredenciaisEmbutidas());
         return Desfaz(componentes, diario, opcoes,
                       [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<vardelo::Diario> {
                           return DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
@@ -642,6 +643,52 @@ TEST_F(Diario, DesfazerRecusaDiarioJaDesfeitoOuDeOutrasBases) {
     EXPECT_EQ(Tudo(), editado);
 }
 
+// An undo that has nothing of a merge to undo is refused before it connects or writes: the
+// undo's own journal, and a document the journal has no merged duplicate of. Nothing changes,
+// and no journal is made.
+TEST_F(Diario, DesfazerRecusaOQueNaoEUnificacaoDoDiario) {
+    Preenche();
+    const Resultado unificacao = unificador_.UnificaIntegrado();
+    ASSERT_EQ(unificacao.fim, Resultado::Fim::Concluido);
+    OpcoesDesfazer so;
+    so.documento = "11144477735";
+    const ResultadoDesfazer desfeito = Desfazer(unificacao.diario, so);
+    ASSERT_EQ(desfeito.duplicatas.size(), 1u);
+    const std::string depois = Tudo();
+    const struct {
+        const char* nome;
+        fs::path diario;
+        std::optional<std::string> documento;
+        const char* motivo;
+    } casos[] = {
+        {"undo journal", desfeito.diario, std::nullopt, "é de um desfazer, não de uma unificação"},
+        {"undo journal, one document", desfeito.diario, "11144477735", "é de um desfazer"},
+        {"document not in it", unificacao.diario, "99999999999", "não tem duplicatas unificadas no diário"},
+        {"document spelled otherwise", unificacao.diario, "529.982.247-25", "não tem duplicatas unificadas"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::error_code erro;
+        const auto antes =
+            std::distance(fs::directory_iterator(pasta_ / "Vardelo", erro), fs::directory_iterator());
+        OpcoesDesfazer opcoes;
+        opcoes.documento = caso.documento;
+        bool conectou = false;
+        opcoes.aposConectar = [&](Sessao&) { conectou = true; };
+        try {
+            Desfazer(caso.diario, opcoes);
+            ADD_FAILURE() << "undone";
+        } catch (const ErroDiario& e) {
+            EXPECT_NE(std::string(e.what()).find(caso.motivo), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(conectou);
+        EXPECT_EQ(std::distance(fs::directory_iterator(pasta_ / "Vardelo", erro), fs::directory_iterator()),
+                  antes)
+            << "no journal is made";
+        EXPECT_EQ(Tudo(), depois);
+    }
+}
+
 } // namespace
 } // namespace vardelo
 
@@ -675,9 +722,9 @@ TEST_F(Diario, FimQueODiarioNaoRegistraESabido) {
     });
     const Resultado r = unificador_.UnificaIntegrado();
     ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
-    EXPECT_NE(componentes_.fimNaoAnotado.find("disco cheio"), std::string::npos)
-        << componentes_.fimNaoAnotado;
-    EXPECT_NE(componentes_.fimNaoAnotado.find(r.diario.string()), std::string::npos);
+    EXPECT_NE(componentes_.FimNaoAnotado().find("disco cheio"), std::string::npos)
+        << componentes_.FimNaoAnotado();
+    EXPECT_NE(componentes_.FimNaoAnotado().find(r.diario.string()), std::string::npos);
     EXPECT_TRUE(LeDiario(r.diario).fins.empty());
 }
 

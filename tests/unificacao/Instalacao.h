@@ -3,8 +3,9 @@
 
 #include "db/ConectaBase.h"
 #include "db/Erros.h"
+#include "janela/EstadoMedidor.h"
 #include "merge/Unificacao.h"
-#include "tests/apoio/BancoTeste.h"
+#include "tools/BancoTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,31 @@ struct ProgressoGravado : Progresso {
     int maximo = 0;
     int posicao = 0;
     int eventos = 0;
+    janela::EstadoMedidor medidor = [] {
+        janela::EstadoMedidor m;
+        m.DefineMaximo(0);
+        return m;
+    }();
+    void Copia() {
+        maximo = medidor.Maximo();
+        posicao = medidor.Posicao();
+    }
 
     void DefineStatus(const std::string& texto) override { status.push_back(texto); }
-    void DefineMaximo(int n) override {
-        maximo = std::max(0, n);
-        posicao = std::min(posicao, maximo);
+    // The gauge as a window keeps it.
+    void DefineMaximo(int n) {
+        medidor.DefineMaximo(n);
+        Copia();
     }
-    int Maximo() const override { return maximo; }
-    void DefinePosicao(int v) override { posicao = std::clamp(v, 0, maximo); }
-    int Posicao() const override { return posicao; }
+    void DefinePosicao(int v) {
+        medidor.DefinePosicao(v);
+        Copia();
+    }
+    void InicioExecucao(int grupos) override { DefineMaximo(grupos); }
+    void GrupoConcluido() override {
+        medidor.Avanca();
+        Copia();
+    }
     void ProcessaEventos() override { ++eventos; }
     void Mensagem(const std::string& texto) override { mensagens.push_back(texto); }
     void InicioGrupo(const std::string&, int32_t, int32_t) override {
@@ -114,7 +131,7 @@ protected:
     BancoTeste financeiro_;
     int chave_ = 0;
     ProgressoGravado progresso_;
-    Componentes componentes_{teste::CredenciaisEmbutidas()};
+    Sessao componentes_{teste::CredenciaisEmbutidas()};
     Unificador unificador_{componentes_, progresso_, [this] { return pasta_.Caminho(); }};
 };
 

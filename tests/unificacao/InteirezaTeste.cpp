@@ -60,7 +60,7 @@ protected:
         teste::EscreveIni(gemeo / "Zirel Financeiro" / "BaseZirel.ini", (gemeo / "f.fdb").string());
         {
             teste::ProgressoGravado progresso;
-            Componentes componentes(teste::CredenciaisEmbutidas());
+            Sessao componentes(teste::CredenciaisEmbutidas());
             Unificador unificador(componentes, progresso, [gemeo] { return gemeo; });
             unificador.UnificaIntegrado();
         }
@@ -98,7 +98,7 @@ TEST_F(Inteireza, ConfirmacaoRecusadaEmQualquerLadoNaoMudaNenhum) {
                        ") < 2) THEN EXCEPTION E_RECUSA; END");
         {
             teste::ProgressoGravado progresso;
-            Componentes componentes(teste::CredenciaisEmbutidas());
+            Sessao componentes(teste::CredenciaisEmbutidas());
             Unificador unificador(componentes, progresso, [&pasta] { return pasta.Caminho(); });
             EXPECT_THROW(unificador.UnificaIntegrado(), ErroBanco);
         } // the program's end commits nothing more
@@ -167,7 +167,7 @@ TEST_F(Inteireza, ParadaEntreAsFasesSeResolveNaNovaExecucao) {
 
         teste::ProgressoGravado progresso;
         {
-            Componentes componentes(teste::CredenciaisEmbutidas());
+            Sessao componentes(teste::CredenciaisEmbutidas());
             Unificador unificador(componentes, progresso, [&pasta] { return pasta.Caminho(); });
             unificador.UnificaIntegrado();
         }

@@ -14,13 +14,9 @@
 namespace {
 
 struct SemTela : vardelo::Progresso {
-    int maximo = 0;
-    int posicao = 0;
     void DefineStatus(const std::string&) override {}
-    void DefineMaximo(int m) override { maximo = m; }
-    int Maximo() const override { return maximo; }
-    void DefinePosicao(int p) override { posicao = p; }
-    int Posicao() const override { return posicao; }
+    void InicioExecucao(int) override {}
+    void GrupoConcluido() override {}
     void ProcessaEventos() override {}
     void Mensagem(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
 };
@@ -51,9 +47,9 @@ int main(int argc, char** argv) {
     vardelo::CarregaBibliotecaCliente();
     vardelo::Credenciais credenciais;
     credenciais.senha = "embutido";
-    vardelo::Componentes componentes(credenciais);
+    vardelo::Sessao sessao(credenciais);
     SemTela tela;
-    vardelo::Unificador unificador(componentes, tela, [pasta] { return std::filesystem::path(pasta); });
+    vardelo::Unificador unificador(sessao, tela, [pasta] { return std::filesystem::path(pasta); });
     unificador.DefineObservadorDuasFases([parada](vardelo::FaseDuasFases fase) {
         if (fase == parada)
             std::_Exit(3); // no destructor runs: the engine is left as a crash leaves it

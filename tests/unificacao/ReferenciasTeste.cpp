@@ -1,8 +1,8 @@
 // References the plan does not list: found in the catalog, their duplicates left whole by
 // default, repointed on request by both engines, and undone.
+#include "desfazer/Desfazimento.h"
+#include "diario/DiarioSqlite.h"
 #include "merge/Descoberta.h"
-#include "merge/Desfazimento.h"
-#include "merge/DiarioSqlite.h"
 #include "tests/unificacao/Instalacao.h"
 #include "tools/Bancos.h"
 
@@ -142,7 +142,7 @@ protected:
     }
 
     ResultadoDesfazer Desfazer(const fs::path& diario) {
-        Componentes componentes(teste::CredenciaisEmbutidas());
+        Sessao componentes(teste::CredenciaisEmbutidas());
         return Desfaz(componentes, diario, {},
                       [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
                           return DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
@@ -178,7 +178,7 @@ TEST_F(Referencias, DescobertaLeOCatalogo) {
           {true, "TB_RECIBOS", "PES_CODIGO", "", ""}}},
     };
     for (const auto& caso : casos) {
-        Conexao& conexao = caso.financeiro ? componentes_.DB_Financeiro : componentes_.DB_Zirel;
+        Conexao& conexao = caso.financeiro ? componentes_.Financeiro() : componentes_.Zirel();
         conexao.DefineNomeBanco(caso.financeiro ? financeiro_.Nome() : zirel_.Nome());
         conexao.Abre();
         std::vector<ColunaReferencia> achadas = DescobreReferencias(conexao, caso.financeiro);
@@ -201,38 +201,44 @@ TEST_F(Referencias, DescobertaLeOCatalogo) {
         {"RDB$RELATIONS", "RDB$RELATION_ID", EstadoColuna::SemTabela},
     };
     for (const auto& c : colunas)
-        EXPECT_EQ(InspecionaColuna(componentes_.DB_Zirel, c.tabela, c.coluna), c.estado) << c.tabela;
+        EXPECT_EQ(InspecionaColuna(componentes_.Zirel(), c.tabela, c.coluna), c.estado) << c.tabela;
     componentes_.DesfazPendentes();
 }
 
 // The default check counts the rows that point at deleted codes, with or without an index on the
-// column, across more codes than one statement takes.
+// column, across more codes than one execution of the counting block takes (2,909): the last
+// code, in the second execution's part of the list, is pointed at too.
 TEST_F(Referencias, ContaOQueApontaParaCodigosExcluidos) {
     Preenche();
     for (int i = 0; i < 300; ++i)
         zirel_.Executa("INSERT INTO TB_OrdemServico VALUES (" + std::to_string(1000 + i) + ", " +
                        std::to_string(2000 + i % 150) + ")");
+    zirel_.Executa("INSERT INTO TB_OrdemServico VALUES (5000, 200000)");
+    zirel_.Executa("INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (900000, 200000)");
     std::vector<int32_t> codigos{20};
     for (int32_t c = 2000; c < 2150; c += 2)
         codigos.push_back(c); // 75 codes, each pointed at twice
     for (int32_t c = 5000; c < 5100; ++c)
         codigos.push_back(c); // pointed at by nothing
-    codigos.push_back(10);    // in the second statement's codes
-    componentes_.DB_Zirel.DefineNomeBanco(zirel_.Nome());
-    componentes_.DB_Zirel.Abre();
+    for (int32_t c = 100000; c < 103200; ++c)
+        codigos.push_back(c);  // pointed at by nothing, past the first execution's codes
+    codigos.push_back(200000); // the last code, in the second execution
+    codigos.push_back(10);
+    componentes_.Zirel().DefineNomeBanco(zirel_.Nome());
+    componentes_.Zirel().Abre();
     const struct {
         const char* tabela;
         const char* coluna;
         bool indice;
         long linhas;
     } casos[] = {
-        {"TB_ORDEMSERVICO", "CLI_CODIGO", false, 2 + 150},
+        {"TB_ORDEMSERVICO", "CLI_CODIGO", false, 2 + 150 + 1},
         {"TB_VISITAS", "CLIENTE", true, 1},
-        {"TB_CONTRATO", "CLI_CODIGO", true, 2},
+        {"TB_CONTRATO", "CLI_CODIGO", true, 2 + 1},
     };
     for (const auto& caso : casos) {
-        EXPECT_EQ(TemIndice(componentes_.DB_Zirel, caso.tabela, caso.coluna), caso.indice) << caso.tabela;
-        EXPECT_EQ(ContaApontando(componentes_.DB_Zirel, caso.tabela, caso.coluna, codigos), caso.linhas)
+        EXPECT_EQ(TemIndice(componentes_.Zirel(), caso.tabela, caso.coluna), caso.indice) << caso.tabela;
+        EXPECT_EQ(ContaApontando(componentes_.Zirel(), caso.tabela, caso.coluna, codigos), caso.linhas)
             << caso.tabela;
     }
     componentes_.DesfazPendentes();

@@ -66,8 +66,8 @@ TEST_P(Desfechos, OQueARunMostraEDeixaNasBases) {
     EXPECT_EQ(progresso_.status, status);
     EXPECT_EQ(progresso_.maximo, d.grupos);
     EXPECT_EQ(progresso_.posicao, d.grupos);
-    EXPECT_EQ(componentes_.DB_Zirel.Aberta(), !d.semSistemaClientes);
-    EXPECT_EQ(componentes_.DB_Financeiro.Aberta(), d.sistema != Sistema::Quenlo);
+    EXPECT_EQ(componentes_.Zirel().Aberta(), !d.semSistemaClientes);
+    EXPECT_EQ(componentes_.Financeiro().Aberta(), d.sistema != Sistema::Quenlo);
 
     EXPECT_EQ(zirel_.Linhas("SELECT CLI_CODIGO, CLI_CODIGOFINANCEIRO FROM TB_Clientes ORDER BY 1"),
               d.clientesDepois);
@@ -186,8 +186,8 @@ TEST_F(Unificacao, FalhaNaConexaoFinanceiraNaoMudaNada) {
     EXPECT_TRUE(progresso_.status.empty());
     EXPECT_EQ(progresso_.maximo, 4);
     EXPECT_EQ(progresso_.posicao, 2);
-    EXPECT_TRUE(componentes_.DB_Zirel.Aberta());
-    EXPECT_FALSE(componentes_.DB_Zirel.TransacaoAtiva());
+    EXPECT_TRUE(componentes_.Zirel().Aberta());
+    EXPECT_FALSE(componentes_.Zirel().TransacaoAtiva());
     EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
 }
 
@@ -367,7 +367,7 @@ TEST_F(Unificacao, RunFinalizadaJaEstaConfirmada) {
     Cliente(1, "52998224725");
     Cliente(2, "52998224725");
     unificador_.UnificaClientes();
-    EXPECT_FALSE(componentes_.DB_Zirel.TransacaoAtiva());
+    EXPECT_FALSE(componentes_.Zirel().TransacaoAtiva());
     EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 1) << "visible to other programs at once";
 }
 
@@ -380,9 +380,9 @@ TEST_F(Unificacao, ConfirmacaoRecusadaNaoMostraOTextoFinal) {
     EXPECT_THAT([&] { unificador_.UnificaClientes(); },
                 ::testing::ThrowsMessage<ErroBanco>(::testing::HasSubstr("confirmação recusada")));
     EXPECT_NE(progresso_.status.back(), Final(1));
-    EXPECT_TRUE(componentes_.DB_Zirel.TransacaoAtiva());
+    EXPECT_TRUE(componentes_.Zirel().TransacaoAtiva());
 
-    EXPECT_NO_THROW(componentes_.DB_Zirel.Fecha());
+    EXPECT_NO_THROW(componentes_.Zirel().Fecha());
     EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
 }
 
@@ -391,10 +391,10 @@ TEST_F(Unificacao, ConfirmacaoRecusadaNoFimDoProgramaDesfazEmSilencio) {
     Cliente(2, "52998224725");
     RecusaConfirmacaoSemDoisClientes();
     {
-        Componentes componentes(teste::CredenciaisEmbutidas());
+        Sessao componentes(teste::CredenciaisEmbutidas());
         teste::MensagensGravadas mensagens;
-        ASSERT_TRUE(ConectaBase(componentes.DB_Zirel, pasta_ / "Zirel Quenlo" / "BaseZirel.ini", mensagens));
-        teste::ExecutaNaConexao(componentes.DB_Zirel, "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 1");
+        ASSERT_TRUE(ConectaBase(componentes.Zirel(), pasta_ / "Zirel Quenlo" / "BaseZirel.ini", mensagens));
+        teste::ExecutaNaConexao(componentes.Zirel(), "DELETE FROM TB_Clientes WHERE CLI_CODIGO = 1");
     }
     EXPECT_EQ(Conta(zirel_, "TB_Clientes", "1 = 1"), 2);
 }
@@ -436,10 +436,10 @@ TEST_F(Unificacao, FimDoProgramaConfirmaOFinanceiroAntesDoCliente) {
         banco->Executa(gatilho);
     }
     {
-        Componentes componentes(teste::CredenciaisEmbutidas());
+        Sessao componentes(teste::CredenciaisEmbutidas());
         teste::MensagensGravadas mensagens;
-        for (auto [conexao, sistema] : {std::pair{&componentes.DB_Zirel, "Zirel Quenlo"},
-                                        std::pair{&componentes.DB_Financeiro, "Zirel Financeiro"}}) {
+        for (auto [conexao, sistema] : {std::pair{&componentes.Zirel(), "Zirel Quenlo"},
+                                        std::pair{&componentes.Financeiro(), "Zirel Financeiro"}}) {
             ASSERT_TRUE(ConectaBase(*conexao, pasta_ / sistema / "BaseZirel.ini", mensagens));
             teste::ExecutaNaConexao(*conexao, "INSERT INTO MARCA VALUES (CURRENT_TRANSACTION)");
         }

@@ -2,9 +2,9 @@
 // stand-in gds32.dll (tests/wine/gds32): the demo installation previewed, merged and undone, a
 // backup, a refused password; the databases checked after each run. Run by .ci/windows.sh, which
 // sets VARDELO_WINE_CLI (the .exe, with gds32.dll beside it) and WINEPREFIX; skipped without them.
-#include "tests/apoio/BancoTeste.h"
 #include "tests/cli/Esperado.h"
 #include "tests/cli/Processo.h"
+#include "tools/BancoTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +21,6 @@ using namespace vardelo::teste;
 namespace {
 
 const char* const kWine = "/usr/lib/wine/wine64";
-
-// Every table the runs touch: its key and the column the runs change.
-struct Tabela {
-    const char* nome;
-    const char* chave;
-    const char* coluna;
-    bool financeiro;
-};
-const Tabela kTabelas[] = {
-    {"TB_Clientes", "CLI_CODIGO", "CLI_CODIGOFINANCEIRO", false},
-    {"TB_Contrato", "CTR_CODIGO", "CLI_CODIGO", false},
-    {"TB_Materiais", "MAT_CODIGO", "CLI_CODIGO", false},
-    {"TB_Pessoas", "PES_CODIGO", "PES_CGCCPF", true},
-    {"TB_Contratos", "CON_CODIGO", "PES_CODIGO", true},
-    {"TB_Boletos", "BOL_CODIGO", "PES_CODIGO", true},
-    {"TB_ContasReceber", "CRC_CODIGO", "PES_CODIGO", true},
-};
-using Foto = std::map<std::string, std::map<std::string, std::string>>;
 
 // A Windows path as the test reads it: wine's Z: drive is the root of this machine.
 std::string ParaLinux(std::string caminho) {
@@ -94,7 +76,7 @@ public:
         for (const Tabela& t : kTabelas) {
             BancoTeste& banco = t.financeiro ? *financeiro : *zirel;
             for (const auto& l :
-                 banco.Linhas(std::string("SELECT ") + t.chave + ", " + t.coluna + " FROM " + t.nome))
+                 banco.Linhas(std::string("SELECT ") + t.chave + ", " + t.codigo + " FROM " + t.nome))
                 foto[t.nome][l[0]] = l[1];
         }
         zirel->Desconecta();

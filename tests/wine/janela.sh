@@ -46,9 +46,13 @@ tabelas_financeiro=(TB_Pessoas TB_Contratos TB_Boletos TB_CarteiraCobranca TB_Ch
 
 # copia NAME SUITE [PORT]: a fresh copy of the demo databases for the suite folder SUITE.
 copia() {
-    local nome=$1 pasta=$2 porta=${3:-$VARDELO_TESTE_PORTA} s
+    copia_de demo "$@"
+}
+# copia_de ORIGINAL NAME SUITE [PORT]: the same from another installation in $base.
+copia_de() {
+    local original=$1 nome=$2 pasta=$3 porta=${4:-$VARDELO_TESTE_PORTA} s
     rm -rf "${base:?}/$nome"
-    cp -a "$base/demo" "$base/$nome"
+    cp -a "$base/$original" "$base/$nome"
     chown -R "$dono" "$base/$nome"
     for s in "Zirel Quenlo" "Zirel Financeiro"; do
         mkdir -p "$pasta/$s"
@@ -120,27 +124,66 @@ clica_botao() {
     xdotool mousemove --window "$principal" $((356 * dpi / 96)) $((85 * dpi / 96)) click 1
 }
 
+# disposicao DPI LINES: the client area is 525 x 194 scaled to DPI, and the red line, in a
+# picture of it, lies inside it clear of its right edge, above the group, on LINES lines (the
+# bounding box of its red pixels).
+disposicao() {
+    local dpi=$1 linhas=$2 tamanho largura altura caixa w h x y
+    tamanho=$(xdotool getwindowgeometry "$principal" | sed -n 's/.*Geometry: //p')
+    largura=${tamanho%x*} altura=${tamanho#*x}
+    [[ $tamanho == "$(((525 * dpi + 48) / 96))x$(((194 * dpi + 48) / 96))" ]] ||
+        falha "$dpi DPI: client area $tamanho"
+    import -window "$principal" "$trabalho/cliente.png"
+    caixa=$(convert "$trabalho/cliente.png" -alpha off -fuzz 25% -fill black +opaque red -fill white -opaque red \
+        -format '%@' info:)
+    [[ $caixa =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || {
+        falha "$dpi DPI: no red line in the window ($caixa)"
+        return
+    }
+    w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+    # The group's top, moved down as much as the client area grew.
+    local grupo=$((40 * dpi / 96 + altura - (194 * dpi + 48) / 96))
+    ((x >= 8 * dpi / 96 - 1 && x + w <= largura - 4 * dpi / 96)) ||
+        falha "$dpi DPI: the red line spans x $x to $((x + w)) in a client area $largura wide"
+    ((y + h <= grupo)) || falha "$dpi DPI: the red line reaches y $((y + h)), the group starts at $grupo"
+    local uma=$((18 * dpi / 96))
+    if ((linhas == 1 && h > uma || linhas == 2 && (h <= uma || h > 3 * uma))); then
+        falha "$dpi DPI: the red line is $h pixels high, not $linhas line(s)"
+    fi
+    teste "$dpi DPI: the red line in ${w}x$h+$x+$y of ${largura}x$altura"
+}
+
+# espera_fim SECONDS MESSAGE: waits at most SECONDS for the program ($pid) to end, else fails
+# with MESSAGE and ends it; its exit status in $status.
+espera_fim() {
+    local i
+    for ((i = 0; i < $1 * 10; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        falha "$2"
+        kill "$pid" 2>/dev/null
+    fi
+    wait "$pid"
+    status=$?
+}
+
 # Closes the window with Alt+F4 and checks the process ends with status $1.
 fecha_principal() {
     xdotool windowactivate "$principal" 2>/dev/null
     sleep 0.2
     xdotool key alt+F4
-    local i
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        falha "Alt+F4 did not end the program"
-        kill "$pid" 2>/dev/null
-    fi
-    wait "$pid"
-    local status=$?
+    espera_fim 10 "Alt+F4 did not end the program"
     [[ $status -eq ${1:-0} ]] || falha "the program ended with status $status, not ${1:-0}"
 }
 
-tela_iniciar "$trabalho"
+tela_iniciar "$trabalho" || exit 1
 teste "display $DISPLAY"
+
+# Debian's wine does not find the fonts it ships (fonts-wine, /usr/share/wine/fonts) and draws
+# Tahoma in a substitute, DejaVu Sans, a good deal wider: the red line takes two lines there.
+# Step 8 puts wine's own Tahoma into the prefix for the one-line look.
 
 # 1. No client library beside it: the box of the failed start, exit status 1.
 sem=$trabalho/sem-biblioteca
@@ -167,8 +210,7 @@ cp "$programas/vardelo.exe" "$programas/gds32.dll" "$fora/"
 copia fora "$fora"
 abre "$fora/vardelo.exe"
 if espera_principal; then
-    tamanho=$(xdotool getwindowgeometry "$principal" | sed -n 's/.*Geometry: //p')
-    [[ $tamanho == 525x194 ]] || falha "96 DPI: client area $tamanho, not 525x194"
+    disposicao 96 2
     foto "$telas/win32-janela.png"
     xdotool windowactivate "$principal" 2>/dev/null
     sleep 0.2
@@ -281,19 +323,98 @@ fi
 grep -aqF "sênha" "$trabalho/wine.log" "$trabalho/saida.log" && falha "the password shows in the program's output"
 teste "login box with accented letters"
 
-# 6. At 144 DPI (wine's LogPixels): everything 1.5 times the 96-DPI size.
-"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
-abre "$suite/vardelo.exe"
+# 6. At 144 DPI (wine's LogPixels): everything 1.5 times the 96-DPI size; the login box too.
+dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+dpi 144
+abre "$suite/vardelo.exe" -u ISC_PASSWORD
 if espera_principal; then
-    tamanho=$(xdotool getwindowgeometry "$principal" | sed -n 's/.*Geometry: //p')
-    [[ $tamanho == 788x291 ]] || falha "144 DPI: client area $tamanho, not 788x291"
+    disposicao 144 2
     foto "$telas/win32-144dpi.png"
+    clica_botao 144
+    if espera_caixa Vardelo 60; then
+        xdotool windowactivate "$caixa" 2>/dev/null
+        sleep 0.3
+        foto "$telas/win32-login-144dpi.png"
+        # Cancelled: the connect step's message follows.
+        xdotool key Escape
+        if espera 30 bash -c "grep -aq MSGBOX_OnInit '$trabalho/wine.log'" && espera_caixa Vardelo 10; then
+            [[ "$(ultima_caixa)" == "Não foi possível conectar com a base de dados do Zirel Quenlo"* ]] ||
+                falha "cancelled login: '$(ultima_caixa)'"
+            fecha_caixa Vardelo
+        else
+            falha "no box after the cancelled login"
+        fi
+    fi
     fecha_principal 0
 fi
-"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+dpi 96
 teste "144 DPI"
 
-# 7. The installer, silent: both programs in C:\Zirel, the shortcut and the uninstall entry; the
+# 7. Closed during a run (Alt+F4): the window stays and the run goes on to its final status, then
+# the program ends by itself, with no box; the databases then hold what vardelo-cli makes of the
+# same installation. An installation large enough for the run to last a few seconds.
+clientes=${VARDELO_JANELA_CLIENTES:-20000}
+ISC_USER=$VARDELO_TESTE_USUARIO "$VARDELO_BUILD/bench/vardelo-bench-bancos" --volume "$clientes" "$base/grande" \
+    >/dev/null 2>&1 || falha "no installation of $clientes clients"
+copia_de grande fecho "$suite"
+abre "$suite/vardelo.exe"
+if espera_principal; then
+    inicio=$(date +%s%N)
+    clica_botao
+    if espera 120 status_foi "Unificando clientes com CNPJ: "; then
+        xdotool windowactivate "$principal" 2>/dev/null
+        sleep 0.2
+        xdotool key alt+F4
+        sleep 1
+        if status_foi "Processo finalizado"; then
+            falha "closing during a run: the run had ended before the close (more clients needed)"
+        else
+            existe_janela "$titulo_janela" || falha "closing during a run: the window went before the run's end"
+            foto "$telas/win32-fechando.png"
+        fi
+        espera_fim 300 "closing during a run: the program did not end after the run"
+        teste "closed during a run of $clientes clients: ended $((($(date +%s%N) - inicio) / 1000000)) ms after the click"
+        [[ $status -eq 0 ]] || falha "closing during a run: status $status, not 0"
+        status_foi "Processo finalizado com sucesso! - Foram unificados " ||
+            falha "closing during a run: no final status"
+        grep -aq MSGBOX_OnInit "$trabalho/wine.log" && falha "closing during a run: a box: '$(ultima_caixa)'"
+    else
+        falha "closing during a run: the run did not start; boxes: '$(ultima_caixa)'"
+        kill "$pid" 2>/dev/null
+        wait "$pid"
+    fi
+fi
+copia_de grande fecho-referencia "$trabalho/fecho-referencia"
+inicio=$(date +%s%N)
+"$VARDELO_BUILD/cli/vardelo-cli" --pasta "$trabalho/fecho-referencia" >/dev/null 2>&1 ||
+    falha "the Linux merge of the large installation"
+teste "the same merge by the Linux vardelo-cli: $((($(date +%s%N) - inicio) / 1000000)) ms"
+despeja fecho >"$trabalho/fecho.txt"
+despeja fecho-referencia >"$trabalho/fecho-referencia.txt"
+cmp -s "$trabalho/fecho.txt" "$trabalho/fecho-referencia.txt" ||
+    falha "closing during a run: the databases differ from vardelo-cli's merge: $(diff "$trabalho/fecho.txt" \
+        "$trabalho/fecho-referencia.txt" | head -5)"
+rm -f "$trabalho"/fecho*.txt
+rm -rf "${base:?}/fecho" "${base:?}/fecho-referencia" "${base:?}/grande"
+teste "closing during a run"
+
+# 8. With wine's own Tahoma, within a few pixels as wide as Windows': the red line on one line,
+# every control where the 96-DPI layout puts it. (At 144 DPI this wine draws that font wrongly:
+# its bold comes out regular and the gauge's unsmoothed digits in another face.)
+fontes=$WINEPREFIX/drive_c/windows/Fonts
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fontes/" || falha "no Tahoma in fonts-wine"
+abre "$suite/vardelo.exe"
+if espera_principal; then
+    disposicao 96 1
+    foto "$telas/win32-tahoma.png"
+    fecha_principal 0
+fi
+rm -f "$fontes/tahoma.ttf" "$fontes/tahomabd.ttf"
+teste "wine's Tahoma"
+
+# 9. The installer, silent: both programs in C:\Zirel, the shortcut and the uninstall entry; the
 # programs run from there; the uninstaller leaves nothing of them.
 if [[ -n ${VARDELO_WINE_INSTALADOR:-} ]]; then
     rm -rf "$suite"

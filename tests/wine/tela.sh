@@ -8,20 +8,25 @@
 _tela_pids=()
 
 tela_iniciar() {
-    local pasta=$1 n
-    for ((n = 70; n < 200; n++)); do
-        [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break
-    done
-    export DISPLAY=:$n
-    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$pasta/xvfb.log" 2>&1 &
+    local pasta=$1 n="" i
+    # Xvfb takes the first free display itself and writes its number once it accepts clients, so
+    # that runs at the same time never share one.
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$pasta/xvfb.log" 2>&1 3>"$pasta/display" &
     _tela_pids+=($!)
-    for ((i = 0; i < 80; i++)); do
-        [[ -e /tmp/.X11-unix/X$n ]] && break
+    for ((i = 0; i < 100; i++)); do
+        n=$(tr -dc 0-9 <"$pasta/display")
+        [[ -n $n ]] && break
         sleep 0.1
     done
+    [[ -n $n ]] || {
+        echo "tela: Xvfb did not start: $(cat "$pasta/xvfb.log")" >&2
+        return 1
+    }
+    export DISPLAY=:$n
     openbox >"$pasta/openbox.log" 2>&1 &
     _tela_pids+=($!)
-    local livres letras i=0 par
+    local livres letras par
+    i=0
     livres=($(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2 }' | head -16))
     letras=(atilde:Atilde eacute:Eacute ccedilla:Ccedilla otilde:Otilde aacute:Aacute acircumflex:Acircumflex
         ecircumflex:Ecircumflex oacute:Oacute iacute:Iacute uacute:Uacute ocircumflex:Ocircumflex agrave:Agrave)

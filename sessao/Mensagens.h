@@ -1,4 +1,4 @@
-// How the merge asks the front end to tell the user something.
+// How the merge, the undo and the session ask the front end to tell the user something.
 #pragma once
 
 #include <string>

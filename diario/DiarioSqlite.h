@@ -1,7 +1,7 @@
 // The journal as an SQLite database: one new file per run, readable with any SQLite tool.
 #pragma once
 
-#include "merge/Diario.h"
+#include "diario/Diario.h"
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +13,14 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vardelo {
+
+// An SQLite connection and statement, each closed (finalized) by its owner.
+struct FechaSqlite {
+    void operator()(sqlite3* banco) const noexcept;
+    void operator()(sqlite3_stmt* comando) const noexcept;
+};
+using BancoSqlite = std::unique_ptr<sqlite3, FechaSqlite>;
+using ComandoSqlite = std::unique_ptr<sqlite3_stmt, FechaSqlite>;
 
 // A failure to create, write or read a journal; its message says which file and why.
 class ErroDiario : public std::runtime_error {
@@ -46,7 +54,7 @@ public:
     void DefineCacheMaximo(int bytes) { cacheMaximo_ = bytes; }
 
 private:
-    DiarioSqlite(std::filesystem::path caminho, sqlite3* banco);
+    DiarioSqlite(std::filesystem::path caminho, BancoSqlite banco);
     sqlite3_stmt* Prepara(const char* sql);
     void Executa(const char* sql);
     void Passo(sqlite3_stmt* comando);
@@ -54,8 +62,8 @@ private:
     void LimitaCache();
 
     std::filesystem::path caminho_;
-    sqlite3* banco_;
-    std::vector<sqlite3_stmt*> comandos_;
+    BancoSqlite banco_;                   // closed after every statement below
+    std::vector<ComandoSqlite> comandos_; // the prepared statements; the fields below point into it
     sqlite3_stmt* insDuplicata_ = nullptr;
     sqlite3_stmt* insLinha_ = nullptr;
     sqlite3_stmt* insValor_ = nullptr;

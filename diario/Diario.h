@@ -3,10 +3,12 @@
 #pragma once
 
 #include "db/Valores.h"
-#include "merge/Preenchimento.h"
+#include "diario/Preenchimento.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,10 @@ struct LinhaImagem {
     bool semChave = false;
 };
 
-struct DuplicataDiario {
-    int64_t id = 0;
+// One duplicate of a group as the run, the journal, its report, the undo and the bench know it:
+// the group's document, the duplicate's code and the survivor's, their persons (in the person
+// run their own codes; in the client run none) and their names.
+struct Duplicata {
     std::string documento;
     int32_t sobrevivente = 0;
     int32_t duplicata = 0;
@@ -47,6 +51,11 @@ struct DuplicataDiario {
     int32_t duplicataFinanceiro = 0;
     std::string nomeSobrevivente;
     std::string nomeDuplicata;
+};
+
+// A duplicate as the journal holds it.
+struct DuplicataDiario : Duplicata {
+    int64_t id = 0;
     std::string passosFinanceiros; // why its person was left alone, when it was
     std::string estado;            // see EstadoDuplicata
     std::string detalhe;           // an undo's reason for refusing
@@ -94,5 +103,9 @@ public:
     // How the run's pending work ended; made durable at once.
     virtual void Fim(const std::string& estado, const std::string& detalhe = {}) = 0;
 };
+
+// Makes the journal of a run that is about to start (none: null); raises, with the reason,
+// when it cannot.
+using FabricaDiario = std::function<std::unique_ptr<Diario>(const CabecalhoDiario&)>;
 
 } // namespace vardelo

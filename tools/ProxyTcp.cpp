@@ -1,4 +1,4 @@
-#include "tests/apoio/ProxyTcp.h"
+#include "tools/ProxyTcp.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

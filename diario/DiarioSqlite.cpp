@@ -1,6 +1,7 @@
-#include "merge/DiarioSqlite.h"
+#include "diario/DiarioSqlite.h"
 
-#include "merge/DiarioPreenchimentos.h"
+#include "diario/DiarioPreenchimentos.h"
+#include "diario/SqliteApoio.h"
 
 #include <sqlite3.h>
 
@@ -22,6 +23,35 @@
 namespace vardelo {
 
 namespace fs = std::filesystem;
+
+namespace sqlite {
+
+std::string Texto(sqlite3_stmt* c, int coluna) {
+    const auto* p = sqlite3_column_text(c, coluna);
+    return p ? reinterpret_cast<const char*>(p) : "";
+}
+
+std::string Bytes(sqlite3_stmt* c, int coluna) {
+    const void* p = sqlite3_column_blob(c, coluna);
+    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(c, coluna)))
+             : "";
+}
+
+void LigaTexto(sqlite3_stmt* c, int i, const std::string& texto) {
+    sqlite3_bind_text(c, i, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
+}
+
+std::string Utf8(const fs::path& caminho) {
+    const std::u8string u = caminho.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+} // namespace sqlite
+
+using sqlite::Bytes;
+using sqlite::LigaTexto;
+using sqlite::Texto;
+using sqlite::Utf8;
 
 namespace {
 
@@ -55,26 +85,6 @@ INSERT INTO sobre VALUES
  ('comando: as linhas alteradas por cada comando. Desfazer: vardelo-cli --desfazer ESTE_ARQUIVO.');
 )";
 
-std::string Texto(sqlite3_stmt* c, int coluna) {
-    const auto* p = sqlite3_column_text(c, coluna);
-    return p ? reinterpret_cast<const char*>(p) : "";
-}
-
-std::string Bytes(sqlite3_stmt* c, int coluna) {
-    const void* p = sqlite3_column_blob(c, coluna);
-    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(c, coluna)))
-             : "";
-}
-
-void LigaTexto(sqlite3_stmt* c, int i, const std::string& texto) {
-    sqlite3_bind_text(c, i, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
-}
-
-std::string Utf8(const fs::path& caminho) {
-    const std::u8string u = caminho.u8string();
-    return std::string(u.begin(), u.end());
-}
-
 } // namespace
 
 std::string AgoraLocal() {
@@ -101,31 +111,53 @@ std::string NomeMaquina() {
 #endif
 }
 
-DiarioSqlite::DiarioSqlite(fs::path caminho, sqlite3* banco) : caminho_(std::move(caminho)), banco_(banco) {}
-
-DiarioSqlite::~DiarioSqlite() {
-    for (sqlite3_stmt* c : comandos_)
-        sqlite3_finalize(c);
-    // An open transaction is rolled back: what was not made durable was not committed either.
-    sqlite3_close(banco_);
+void FechaSqlite::operator()(sqlite3* banco) const noexcept {
+    sqlite3_close(banco);
 }
+
+void FechaSqlite::operator()(sqlite3_stmt* comando) const noexcept {
+    sqlite3_finalize(comando);
+}
+
+namespace {
+
+// Opens an existing journal; raises ErroDiario with `oque` ("abrir o diário") and why.
+BancoSqlite AbreSqlite(const fs::path& arquivo, int modo, const std::string& oque) {
+    sqlite3* aberto = nullptr;
+    const int r = sqlite3_open_v2(Utf8(arquivo).c_str(), &aberto, modo, nullptr);
+    BancoSqlite banco(aberto);
+    if (r != SQLITE_OK)
+        throw ErroDiario("Não foi possível " + oque + " " + Utf8(arquivo) + ": " +
+                         (banco ? sqlite3_errmsg(banco.get()) : "sem memória"));
+    return banco;
+}
+
+} // namespace
+
+DiarioSqlite::DiarioSqlite(fs::path caminho, BancoSqlite banco)
+    : caminho_(std::move(caminho)), banco_(std::move(banco)) {}
+
+// An open transaction is rolled back when the connection closes: what was not made durable was
+// not committed either.
+DiarioSqlite::~DiarioSqlite() = default;
 
 void DiarioSqlite::Falha(const std::string& oque) {
     falhou_ = true;
     throw ErroDiario("Não foi possível " + oque + " o diário " + Utf8(caminho_) + ": " +
-                     sqlite3_errmsg(banco_));
+                     sqlite3_errmsg(banco_.get()));
 }
 
 void DiarioSqlite::Executa(const char* sql) {
-    if (sqlite3_exec(banco_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(banco_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         Falha("gravar");
 }
 
 sqlite3_stmt* DiarioSqlite::Prepara(const char* sql) {
     sqlite3_stmt* c = nullptr;
-    if (sqlite3_prepare_v2(banco_, sql, -1, &c, nullptr) != SQLITE_OK)
+    const int r = sqlite3_prepare_v2(banco_.get(), sql, -1, &c, nullptr);
+    comandos_.emplace_back(c);
+    if (r != SQLITE_OK)
         Falha("preparar");
-    comandos_.push_back(c);
     return c;
 }
 
@@ -153,13 +185,8 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
                          std::error_code(errno, std::generic_category()).message());
     close(novo);
 #endif
-    sqlite3* banco = nullptr;
-    if (sqlite3_open_v2(Utf8(arquivo).c_str(), &banco, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const std::string motivo = banco ? sqlite3_errmsg(banco) : "sem memória";
-        sqlite3_close(banco);
-        throw ErroDiario("Não foi possível abrir o diário " + Utf8(arquivo) + ": " + motivo);
-    }
-    std::unique_ptr<DiarioSqlite> diario(new DiarioSqlite(arquivo, banco));
+    std::unique_ptr<DiarioSqlite> diario(
+        new DiarioSqlite(arquivo, AbreSqlite(arquivo, SQLITE_OPEN_READWRITE, "abrir o diário")));
     // Dirty pages stay in memory until a commit: a spill would sync the rollback journal once
     // per spilled page. InicioDuplicata commits early when they grow past cacheMaximo_.
     diario->Executa("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_spill = OFF;");
@@ -186,7 +213,7 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
 std::unique_ptr<DiarioSqlite> DiarioSqlite::CriaNaPasta(const fs::path& pasta,
                                                         const CabecalhoDiario& cabecalho) {
     std::error_code erro;
-    const bool criada = fs::create_directories(pasta, erro);
+    [[maybe_unused]] const bool criada = fs::create_directories(pasta, erro);
     if (erro)
         throw ErroDiario("Não foi possível criar a pasta dos diários " + Utf8(pasta) + ": " + erro.message());
 #ifndef _WIN32
@@ -227,7 +254,7 @@ int64_t DiarioSqlite::InicioDuplicata(const DuplicataDiario& d) {
     LigaTexto(c, 9, d.estado.empty() ? EstadoDuplicata::kEmAndamento : d.estado);
     LigaTexto(c, 10, d.detalhe);
     Passo(c);
-    const int64_t id = sqlite3_last_insert_rowid(banco_);
+    const int64_t id = sqlite3_last_insert_rowid(banco_.get());
     for (const LinhaImagem& l : d.linhas) {
         c = insLinha_;
         sqlite3_bind_int64(c, 1, id);
@@ -240,7 +267,7 @@ int64_t DiarioSqlite::InicioDuplicata(const DuplicataDiario& d) {
         sqlite3_bind_int(c, 8, l.valorNovo);
         sqlite3_bind_int(c, 9, l.semChave ? 1 : 0);
         Passo(c);
-        const int64_t linha = sqlite3_last_insert_rowid(banco_);
+        const int64_t linha = sqlite3_last_insert_rowid(banco_.get());
         int ordem = 0;
         for (const ValorColuna& v : l.valores) {
             c = insValor_;
@@ -270,7 +297,7 @@ void DiarioSqlite::LimitaCache() {
     // between this journal's commit and theirs, and an undo finds its rows untouched.
     int usada = 0;
     int maxima = 0;
-    if (sqlite3_db_status(banco_, SQLITE_DBSTATUS_CACHE_USED, &usada, &maxima, 0) == SQLITE_OK &&
+    if (sqlite3_db_status(banco_.get(), SQLITE_DBSTATUS_CACHE_USED, &usada, &maxima, 0) == SQLITE_OK &&
         usada > cacheMaximo_)
         Grava();
 }
@@ -319,13 +346,8 @@ void DiarioSqlite::Fim(const std::string& estado, const std::string& detalhe) {
 }
 
 void AnotaDesfazimento(const fs::path& arquivo, const DesfazimentoDiario& d) {
-    sqlite3* banco = nullptr;
-    if (sqlite3_open_v2(Utf8(arquivo).c_str(), &banco, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const std::string motivo = banco ? sqlite3_errmsg(banco) : "sem memória";
-        sqlite3_close(banco);
-        throw ErroDiario("Não foi possível anotar o desfazer no diário " + Utf8(arquivo) + ": " + motivo);
-    }
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guarda(banco, sqlite3_close);
+    const BancoSqlite guarda = AbreSqlite(arquivo, SQLITE_OPEN_READWRITE, "anotar o desfazer no diário");
+    sqlite3* banco = guarda.get();
     auto falha = [&] {
         throw ErroDiario("Não foi possível anotar o desfazer no diário " + Utf8(arquivo) + ": " +
                          sqlite3_errmsg(banco));
@@ -336,15 +358,18 @@ void AnotaDesfazimento(const fs::path& arquivo, const DesfazimentoDiario& d) {
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         falha();
     std::string revertidas;
-    for (const int64_t id : d.revertidas)
-        revertidas += (revertidas.empty() ? "" : ",") + std::to_string(id);
+    for (const int64_t id : d.revertidas) {
+        if (!revertidas.empty())
+            revertidas += ',';
+        revertidas += std::to_string(id);
+    }
     for (const char* sql : {"UPDATE desfazimento SET estado = ?, duplicatas = ? WHERE diario = ?",
                             "INSERT INTO desfazimento (estado, duplicatas, diario, momento, documento) "
                             "VALUES (?, ?, ?, ?, ?)"}) {
         sqlite3_stmt* c = nullptr;
         if (sqlite3_prepare_v2(banco, sql, -1, &c, nullptr) != SQLITE_OK)
             falha();
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> g(c, sqlite3_finalize);
+        const ComandoSqlite g(c);
         LigaTexto(c, 1, d.estado);
         LigaTexto(c, 2, revertidas);
         LigaTexto(c, 3, d.diario);
@@ -360,22 +385,17 @@ void AnotaDesfazimento(const fs::path& arquivo, const DesfazimentoDiario& d) {
 }
 
 ConteudoDiario LeDiario(const fs::path& arquivo) {
-    sqlite3* banco = nullptr;
     std::error_code erro;
     if (!fs::is_regular_file(arquivo, erro))
         throw ErroDiario("Diário não encontrado: " + Utf8(arquivo));
-    if (sqlite3_open_v2(Utf8(arquivo).c_str(), &banco, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const std::string motivo = banco ? sqlite3_errmsg(banco) : "sem memória";
-        sqlite3_close(banco);
-        throw ErroDiario("Não foi possível abrir o diário " + Utf8(arquivo) + ": " + motivo);
-    }
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guarda(banco, sqlite3_close);
+    const BancoSqlite guarda = AbreSqlite(arquivo, SQLITE_OPEN_READONLY, "abrir o diário");
+    sqlite3* banco = guarda.get();
     auto consulta = [&](const char* sql, auto&& porLinha) {
         sqlite3_stmt* c = nullptr;
         if (sqlite3_prepare_v2(banco, sql, -1, &c, nullptr) != SQLITE_OK)
             throw ErroDiario("O arquivo " + Utf8(arquivo) +
                              " não é um diário do Vardelo: " + sqlite3_errmsg(banco));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> g(c, sqlite3_finalize);
+        const ComandoSqlite g(c);
         int r;
         while ((r = sqlite3_step(c)) == SQLITE_ROW)
             porLinha(c);
@@ -469,7 +489,7 @@ ConteudoDiario LeDiario(const fs::path& arquivo) {
 }
 
 void DiarioSqlite::Preenchido(int64_t duplicata, const Preenchimento& preenchimento) {
-    if (!GravaPreenchimento(banco_, duplicata, preenchimento))
+    if (!GravaPreenchimento(banco_.get(), duplicata, preenchimento))
         Falha("gravar");
 }
 

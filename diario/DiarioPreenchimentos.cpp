@@ -1,6 +1,7 @@
-#include "merge/DiarioPreenchimentos.h"
+#include "diario/DiarioPreenchimentos.h"
 
-#include "merge/DiarioSqlite.h"
+#include "diario/DiarioSqlite.h"
+#include "diario/SqliteApoio.h"
 
 #include <sqlite3.h>
 
@@ -20,20 +21,9 @@ INSERT INTO sobre VALUES
 
 namespace {
 
-std::string Texto(sqlite3_stmt* c, int coluna) {
-    const auto* p = sqlite3_column_text(c, coluna);
-    return p ? reinterpret_cast<const char*>(p) : "";
-}
-
-std::string Bytes(sqlite3_stmt* c, int coluna) {
-    const void* p = sqlite3_column_blob(c, coluna);
-    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(c, coluna)))
-             : "";
-}
-
-void LigaTexto(sqlite3_stmt* c, int i, const std::string& texto) {
-    sqlite3_bind_text(c, i, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
-}
+using sqlite::Bytes;
+using sqlite::LigaTexto;
+using sqlite::Texto;
 
 void LigaValor(sqlite3_stmt* c, int texto, int nulo, const ValorColuna& v) {
     if (!v.nulo) {
@@ -43,9 +33,16 @@ void LigaValor(sqlite3_stmt* c, int texto, int nulo, const ValorColuna& v) {
     sqlite3_bind_int(c, nulo, v.nulo ? 1 : 0);
 }
 
-using Comando = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
 } // namespace
+
+std::string ValorCitado(const ValorColuna& v) {
+    return v.nulo ? "nulo" : "\"" + TextoLegivel(v) + "\"";
+}
+
+std::string TextoPreenchimento(const Preenchimento& p) {
+    return p.tabela + "." + p.antes.coluna + " = " + ValorCitado(p.depois) + " (de " +
+           std::to_string(p.origem) + ")";
+}
 
 bool GravaPreenchimento(sqlite3* banco, int64_t duplicata, const Preenchimento& p) {
     sqlite3_stmt* c = nullptr;
@@ -55,7 +52,7 @@ bool GravaPreenchimento(sqlite3* banco, int64_t duplicata, const Preenchimento& 
             "?, ?, ?)",
             -1, &c, nullptr) != SQLITE_OK)
         return false;
-    Comando guarda(c, sqlite3_finalize);
+    ComandoSqlite guarda(c);
     sqlite3_bind_int64(c, 1, duplicata);
     LigaTexto(c, 2, p.financeiro ? "financeiro" : "clientes");
     LigaTexto(c, 3, p.tabela);
@@ -75,7 +72,7 @@ bool GravaPreenchimento(sqlite3* banco, int64_t duplicata, const Preenchimento& 
 
 void LePreenchimentos(sqlite3* banco, const std::filesystem::path& arquivo,
                       std::vector<DuplicataDiario>& duplicatas, const std::map<int64_t, size_t>& indice) {
-    const std::string nome = reinterpret_cast<const char*>(arquivo.u8string().c_str());
+    const std::string nome = sqlite::Utf8(arquivo);
     auto falha = [&] {
         throw ErroDiario("Não foi possível ler os campos completados do diário " + nome + ": " +
                          sqlite3_errmsg(banco));
@@ -85,7 +82,7 @@ void LePreenchimentos(sqlite3* banco, const std::filesystem::path& arquivo,
                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'preenchimento'", -1,
                            &c, nullptr) != SQLITE_OK)
         falha();
-    Comando existe(c, sqlite3_finalize);
+    ComandoSqlite existe(c);
     const int r = sqlite3_step(c);
     if (r == SQLITE_DONE)
         return;
@@ -97,7 +94,7 @@ void LePreenchimentos(sqlite3* banco, const std::filesystem::path& arquivo,
                            "FROM preenchimento ORDER BY id",
                            -1, &c, nullptr) != SQLITE_OK)
         falha();
-    Comando leitura(c, sqlite3_finalize);
+    ComandoSqlite leitura(c);
     int passo;
     while ((passo = sqlite3_step(c)) == SQLITE_ROW) {
         const auto d = indice.find(sqlite3_column_int64(c, 0));

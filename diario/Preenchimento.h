@@ -18,4 +18,9 @@ struct Preenchimento {
     ValorColuna depois;       // the duplicate's value, written as it was stored
 };
 
+// A filled value as a person reads it: nulo, or the text in quotes.
+std::string ValorCitado(const ValorColuna& valor);
+// A fill as a person reads it: "TB_Clientes.CLI_FONE = \"3333-4444\" (de 17)".
+std::string TextoPreenchimento(const Preenchimento& preenchimento);
+
 } // namespace vardelo

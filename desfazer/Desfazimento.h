@@ -2,9 +2,9 @@
 // duplicate by duplicate, with the same whole-unit and two-phase end as the merge.
 #pragma once
 
-#include "merge/Diario.h"
-#include "merge/Mensagens.h"
-#include "merge/Unificacao.h"
+#include "diario/Diario.h"
+#include "diario/DiarioSqlite.h"
+#include "sessao/Sessao.h"
 
 #include <filesystem>
 #include <functional>
@@ -14,6 +14,12 @@
 
 namespace vardelo {
 
+// The journal names other databases than the suite's settings files do.
+class DiarioDeOutrasBases : public ErroDiario {
+public:
+    using ErroDiario::ErroDiario;
+};
+
 struct OpcoesDesfazer {
     std::optional<std::string> documento; // only this document's duplicates
     bool simular = false;                 // do everything, then roll it back
@@ -22,7 +28,7 @@ struct OpcoesDesfazer {
     std::optional<std::filesystem::path> suite;
     // Called once the databases are open, before anything is changed (the front end counts
     // dangling references there, to count them again after).
-    std::function<void(Componentes&)> aposConectar;
+    std::function<void(Sessao&)> aposConectar;
 };
 
 struct DuplicataRevertida {
@@ -50,7 +56,7 @@ struct ResultadoDesfazer {
 // the reason and left as it is. Commits everything at the end in two phases (a preview rolls back). `fabrica`
 // makes the undo's own journal (none in a preview). Raises ErroDiario or a database failure; then nothing is
 // committed.
-ResultadoDesfazer Desfaz(Componentes& componentes, const std::filesystem::path& arquivo,
-                         const OpcoesDesfazer& opcoes, const FabricaDiario& fabrica);
+ResultadoDesfazer Desfaz(Sessao& sessao, const std::filesystem::path& arquivo, const OpcoesDesfazer& opcoes,
+                         const FabricaDiario& fabrica);
 
 } // namespace vardelo

@@ -1,4 +1,4 @@
-#include "tests/apoio/BancoTeste.h"
+#include "tools/BancoTeste.h"
 
 #include "db/Texto.h"
 

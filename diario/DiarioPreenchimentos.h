@@ -1,7 +1,7 @@
 // The journal's record of the survivors' fields filled by --completar: table `preenchimento`.
 #pragma once
 
-#include "merge/Diario.h"
+#include "diario/Diario.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,0 +1,19 @@
+// Small helpers the journal's SQLite files share: reading a column, binding a text, a path's name.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct sqlite3_stmt;
+
+namespace vardelo::sqlite {
+
+// A column of the current row as text, or as its exact bytes; "" when it is null.
+std::string Texto(sqlite3_stmt* comando, int coluna);
+std::string Bytes(sqlite3_stmt* comando, int coluna);
+// Binds a text parameter (copied by SQLite).
+void LigaTexto(sqlite3_stmt* comando, int parametro, const std::string& texto);
+// A path in UTF-8, as the journal's messages write it.
+std::string Utf8(const std::filesystem::path& caminho);
+
+} // namespace vardelo::sqlite

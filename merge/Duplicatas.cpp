@@ -1,0 +1,249 @@
+#include "merge/Duplicatas.h"
+
+#include "db/Erros.h"
+#include "merge/Rotinas.h"
+#include "sessao/Unidade.h"
+
+#include <optional>
+#include <utility>
+
+namespace vardelo {
+
+namespace {
+
+constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
+
+// Times a duplicate whose rows another program changed while it ran is done again before it is
+// left whole.
+constexpr int kTentativas = 3;
+
+} // namespace
+
+Duplicatas::Duplicatas(Sessao& sessao, Progresso& progresso, LeitorImagens& leitor)
+    : sessao_(sessao), progresso_(progresso), leitor_(leitor),
+      completador_(sessao.Zirel(), sessao.Financeiro()) {}
+
+void Duplicatas::Inicia(const Lado& lado, bool completar) {
+    lado_ = &lado;
+    completar_ = completar;
+    completador_.Reinicia();
+    interrompido_ = false;
+    unificadas_ = gruposTocados_ = 0;
+    grupoTocado_ = false;
+    excluidos_[0].clear();
+    excluidos_[1].clear();
+    protegidas_.clear();
+}
+
+void Duplicatas::Executa(Tarefa& t, const std::vector<long>* contagens) {
+    if (t.fimGrupo) {
+        progresso_.GrupoConcluido();
+        progresso_.DefineStatus("Unificando clientes com CNPJ: " + t.documento);
+        progresso_.ProcessaEventos();
+        return;
+    }
+    if (t.inicioGrupo) {
+        grupoTocado_ = false;
+        progresso_.InicioGrupo(t.documento, t.sobrevivente, t.financeiroInicial);
+    }
+    if (!t.ehDuplicata)
+        return;
+    if (!t.protegida.empty()) {
+        Protege(t);
+        return;
+    }
+    progresso_.InicioDuplicata(t, lado_->integrado ? t.motivo : SemFinanceiro::Nao);
+    if (contagens) {
+        // The batch has run and the journal holds it: its counts are told as the statements'
+        // own would be.
+        ContaComandos(t, *contagens);
+        AnotaExcluidos(t);
+    } else {
+        ExecutaSozinha(t);
+    }
+    for (const Preenchimento& p : t.preenchimentos)
+        progresso_.Preenchido(p);
+    ++unificadas_;
+    if (!std::exchange(grupoTocado_, true))
+        ++gruposTocados_;
+    progresso_.DuplicataConcluida();
+    interrompido_ = progresso_.InterrupcaoPedida() || interrompido_;
+}
+
+void Duplicatas::ContaComandos(const Tarefa& t, const std::vector<long>& linhas) {
+    for (size_t i = 0; i < linhas.size(); ++i)
+        progresso_.ComandoExecutado(t.passos[i]->rotina->nome, t.passos[i]->rotina->tabela, linhas[i]);
+}
+
+int64_t Duplicatas::AnotaInicio(const Tarefa& t, std::vector<LinhaImagem> linhas) {
+    DuplicataDiario d;
+    static_cast<Duplicata&>(d) = t;
+    d.passosFinanceiros = lado_->integrado && t.motivo != SemFinanceiro::Nao
+                              ? std::string("omitidos: ") + MotivoSemFinanceiro(t.motivo)
+                              : "";
+    d.linhas = std::move(linhas);
+    return sessao_.DiarioAtual()->InicioDuplicata(d);
+}
+
+void Duplicatas::AnotaComandos(const Tarefa& t, int64_t noDiario, const std::vector<long>& linhas) {
+    for (size_t i = 0; i < linhas.size(); ++i)
+        sessao_.DiarioAtual()->Comando(noDiario, static_cast<int>(i + 1), t.passos[i]->rotina->nome,
+                                       t.passos[i]->rotina->tabela, linhas[i]);
+}
+
+std::vector<long> Duplicatas::LinhasAnotadas(const Tarefa& t, const std::vector<LinhaImagem>& imagens) {
+    std::vector<long> linhas(t.passos.size(), 0);
+    for (const LinhaImagem& l : imagens)
+        if (l.passo >= 1 && static_cast<size_t>(l.passo) <= linhas.size())
+            ++linhas[static_cast<size_t>(l.passo - 1)];
+    return linhas;
+}
+
+std::string Duplicatas::Diferenca(const Tarefa& t, const std::vector<long>& anotadas,
+                                  const std::vector<long>& alteradas) {
+    std::string texto;
+    for (size_t i = 0; i < t.passos.size() && i < alteradas.size(); ++i)
+        if (anotadas[i] != alteradas[i])
+            texto += std::string(texto.empty() ? "" : "; ") + t.passos[i]->rotina->tabela + ": " +
+                     std::to_string(alteradas[i]) + " linha(s) alterada(s), " + std::to_string(anotadas[i]) +
+                     " lida(s) antes";
+    return texto;
+}
+
+void Duplicatas::ExecutaSozinha(Tarefa& t) {
+    // The row counts cost a round trip per statement: asked for only when the journal or the
+    // front end keeps them.
+    const ContaLinhas conta =
+        sessao_.DiarioAtual() || progresso_.QuerContagens() ? ContaLinhas::Sim : ContaLinhas::Nao;
+    for (int tentativa = 1;; ++tentativa) {
+        // The journal holds the duplicate, and every row its statements will delete or change,
+        // before the first of them runs.
+        Diario* const diario = sessao_.DiarioAtual();
+        int64_t noDiario = 0;
+        std::optional<std::vector<long>> anotadas; // rows per statement, as the journal holds them
+        if (diario) {
+            std::vector<LinhaImagem> imagens;
+            if (diario->QuerImagens()) {
+                imagens = std::move(leitor_.Le({Chamadas(t)}).front());
+                anotadas = LinhasAnotadas(t, imagens);
+            }
+            noDiario = AnotaInicio(t, std::move(imagens));
+        }
+        Unidade unidade(sessao_, t.zirel, t.fin, kSavepoint);
+        std::vector<long> linhas;
+        std::string diferenca;
+        try {
+            Completa(t);
+            AnotaPreenchimentos(t, noDiario);
+            for (size_t i = 0; i < t.passos.size(); ++i) {
+                const Rotina& r = *t.passos[i]->rotina;
+                Conexao& conexao = r.financeiro ? sessao_.Financeiro() : sessao_.Zirel();
+                linhas.push_back(ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, conta));
+            }
+            // A row another program committed between the read and the statement is changed
+            // without the journal knowing it: the duplicate is undone and done again.
+            if (anotadas && linhas != *anotadas)
+                diferenca = Diferenca(t, *anotadas, linhas);
+            if (diario) {
+                AnotaComandos(t, noDiario, linhas);
+                if (diferenca.empty())
+                    diario->FimDuplicata(noDiario, EstadoDuplicata::kUnificada);
+            }
+        } catch (...) {
+            if (diario) {
+                try {
+                    std::string recusa;
+                    try {
+                        throw;
+                    } catch (const std::exception& e) {
+                        recusa = e.what();
+                    } catch (...) {
+                    }
+                    diario->FimDuplicata(noDiario, EstadoDuplicata::kDesfeita, recusa);
+                } catch (...) {
+                    // The journal's own failure keeps the pending work from being committed.
+                }
+            }
+            ContaComandos(t, linhas);
+            unidade.Desfaz();
+            progresso_.DuplicataDesfeita();
+            throw;
+        }
+        if (diferenca.empty()) {
+            unidade.Libera();
+            ContaComandos(t, linhas);
+            AnotaExcluidos(t);
+            return;
+        }
+        const std::string motivo =
+            "outro programa mudou as linhas da duplicata durante a unificação (" + diferenca + ")";
+        unidade.Desfaz(); // which may have rolled back everything, and let the journal go
+        try {
+            if (Diario* atual = sessao_.DiarioAtual())
+                atual->FimDuplicata(noDiario, EstadoDuplicata::kDesfeita, motivo);
+        } catch (...) {
+            progresso_.DuplicataDesfeita();
+            throw;
+        }
+        const bool ativas = (!t.zirel || sessao_.Zirel().TransacaoAtiva()) &&
+                            (!t.fin || sessao_.Financeiro().TransacaoAtiva());
+        if (tentativa < kTentativas && ativas && sessao_.DiarioAtual())
+            continue;
+        progresso_.DuplicataDesfeita();
+        throw ErroCliente("A duplicata " + std::to_string(t.duplicata) + " do documento " + t.documento +
+                          " ficou inteira, sem unificar: " + motivo + ", " + std::to_string(tentativa) +
+                          " vez(es)");
+    }
+}
+
+std::vector<ChamadaRotina> Duplicatas::Chamadas(const Tarefa& t) {
+    std::vector<ChamadaRotina> chamadas;
+    for (size_t i = 0; i < t.passos.size(); ++i)
+        chamadas.push_back(
+            {t.passos[i]->rotina, static_cast<int>(i + 1), t.valores[i].first, t.valores[i].second});
+    return chamadas;
+}
+
+void Duplicatas::Completa(Tarefa& t) {
+    t.preenchimentos.clear();
+    if (!completar_ || !t.ehDuplicata || !t.protegida.empty() || t.passos.empty())
+        return;
+    auto junta = [&](bool financeiro, int32_t sobrevivente, int32_t duplicata) {
+        std::vector<Preenchimento> feitos = completador_.Completa(financeiro, sobrevivente, duplicata);
+        t.preenchimentos.insert(t.preenchimentos.end(), feitos.begin(), feitos.end());
+    };
+    if (lado_->pessoas) {
+        junta(true, t.sobrevivente, t.duplicata);
+        return;
+    }
+    junta(false, t.sobrevivente, t.duplicata);
+    // The survivor's person takes the duplicate's fields only when the duplicate's person is
+    // merged into it.
+    if (lado_->integrado && t.motivo == SemFinanceiro::Nao)
+        junta(true, t.sobreviventeFinanceiro, t.duplicataFinanceiro);
+}
+
+void Duplicatas::AnotaPreenchimentos(const Tarefa& t, int64_t noDiario) {
+    if (Diario* diario = sessao_.DiarioAtual())
+        for (const Preenchimento& p : t.preenchimentos)
+            diario->Preenchido(noDiario, p);
+}
+
+void Duplicatas::Protege(const Tarefa& t) {
+    protegidas_.push_back({t.documento, t.duplicata, t.duplicataFinanceiro, t.protegida});
+    progresso_.Protegida(t, t.protegida);
+    if (Diario* diario = sessao_.DiarioAtual()) {
+        DuplicataDiario d;
+        static_cast<Duplicata&>(d) = t;
+        const int64_t id = diario->InicioDuplicata(d);
+        diario->FimDuplicata(id, EstadoDuplicata::kProtegida, "referenciada por " + t.protegida);
+    }
+}
+
+void Duplicatas::AnotaExcluidos(const Tarefa& t) {
+    for (size_t i = 0; i < t.passos.size(); ++i)
+        if (t.passos[i]->rotina->exclusao)
+            excluidos_[t.passos[i]->rotina->financeiro ? 1 : 0].push_back(t.valores[i].first);
+}
+
+} // namespace vardelo

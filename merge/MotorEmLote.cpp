@@ -1,0 +1,235 @@
+#include "merge/MotorEmLote.h"
+
+#include "db/Erros.h"
+#include "merge/Rotinas.h"
+#include "sessao/Unidade.h"
+
+#include <string_view>
+
+namespace vardelo {
+
+namespace {
+
+constexpr const char* kSavepointLote = "VARDELO_LOTE";
+
+// The codes a statement matches and writes, each with its kind: 'C' a client code, 'P' a person
+// code (the clients' link to their person is one too; every code column of the financial
+// database holds persons).
+char Dominio(const Rotina& r) {
+    return !r.financeiro && std::string_view(r.coluna) != "cli_codigofinanceiro" ? 'C' : 'P';
+}
+
+} // namespace
+
+MotorEmLote::MotorEmLote(Sessao& sessao, Duplicatas& duplicatas, LeitorImagens& leitor, const Lado& lado,
+                         const std::vector<Passo>& plano, int duplicatasPorLote, int& lotesRefeitos)
+    : sessao_(sessao), duplicatas_(duplicatas), leitor_(leitor), lado_(lado), plano_(plano),
+      lote_(duplicatasPorLote), lotesRefeitos_(lotesRefeitos) {}
+
+void MotorEmLote::Chaves(const Tarefa& t, std::set<Chave>& lidas, std::set<Chave>* escritas) const {
+    auto poe = [](std::set<Chave>& s, char d, int32_t v) {
+        if (v != 0 || d == 'C')
+            s.emplace(d, v);
+    };
+    const char propria = lado_.Dominio();
+    poe(lidas, propria, t.duplicata);
+    if (escritas)
+        poe(*escritas, propria, t.duplicata);
+    if (lado_.integrado) {
+        poe(lidas, 'P', t.duplicataFinanceiro);
+        if (escritas)
+            poe(*escritas, 'P', t.duplicataFinanceiro);
+    }
+    for (size_t i = 0; i < t.passos.size(); ++i) {
+        const Rotina& r = *t.passos[i]->rotina;
+        const auto [primeiro, segundo] = t.valores[i];
+        const int32_t casa = r.exclusao ? primeiro : segundo;
+        poe(lidas, Dominio(r), casa);
+        if (!escritas)
+            continue;
+        poe(*escritas, Dominio(r), casa);
+        if (!r.exclusao)
+            poe(*escritas, &r == &kAssumePessoa ? 'P' : Dominio(r), primeiro);
+    }
+}
+
+bool MotorEmLote::AfetaLidas(const std::vector<Linha>& linhas) const {
+    for (const Linha& l : linhas) {
+        if (escritasDesdeLeitura_.count({lado_.Dominio(), l.codigo}))
+            return true;
+        if (l.financeiro != 0 && escritasDesdeLeitura_.count({'P', l.financeiro}))
+            return true;
+    }
+    return false;
+}
+
+void MotorEmLote::Envia(Tarefa t) {
+    if (t.ehDuplicata) {
+        std::set<Chave> lidas;
+        Chaves(t, lidas, nullptr);
+        bool afetada = false;
+        for (const auto& chave : lidas)
+            afetada = afetada || escritas_.count(chave) > 0;
+        int comandos[2] = {0, 0};
+        for (const Passo* p : t.passos)
+            ++comandos[p->rotina->financeiro ? 1 : 0];
+        // A duplicate whose rows an earlier one changes reads them (its journal's images)
+        // only after that one ran; a block's list holds a bounded number of statements.
+        if (afetada || comandos_[0] + comandos[0] > ComandosPorBloco() ||
+            comandos_[1] + comandos[1] > ComandosPorBloco())
+            Esvazia();
+        std::set<Chave> escritas;
+        Chaves(t, lidas, &escritas);
+        escritas_.insert(escritas.begin(), escritas.end());
+        escritasDesdeLeitura_.insert(escritas.begin(), escritas.end());
+        comandos_[0] += comandos[0];
+        comandos_[1] += comandos[1];
+        ++duplicatasNoLote_;
+    }
+    tarefas_.push_back(std::move(t));
+    if (duplicatasNoLote_ >= lote_)
+        Esvazia();
+}
+
+std::vector<std::vector<long>> MotorEmLote::ExecutaBlocos(const std::vector<Tarefa>& tarefas) {
+    std::vector<std::vector<long>> contagens(tarefas.size());
+    // The financial database first, as each duplicate's own statements would be undone
+    // there when the client database refuses one.
+    for (const bool financeiro : {true, false}) {
+        std::vector<const Rotina*> rotinas;
+        std::vector<std::pair<int32_t, int32_t>> valores;
+        for (const Tarefa& t : tarefas)
+            for (size_t i = 0; i < t.passos.size(); ++i)
+                if (t.passos[i]->rotina->financeiro == financeiro) {
+                    rotinas.push_back(t.passos[i]->rotina);
+                    valores.push_back(t.valores[i]);
+                }
+        if (rotinas.empty())
+            continue;
+        Conexao& conexao = financeiro ? sessao_.Financeiro() : sessao_.Zirel();
+        const std::vector<long> n = blocos_.Executa(conexao, financeiro, plano_, rotinas, valores);
+        size_t k = 0;
+        for (size_t j = 0; j < tarefas.size(); ++j) {
+            contagens[j].resize(tarefas[j].passos.size());
+            for (size_t i = 0; i < tarefas[j].passos.size(); ++i)
+                if (tarefas[j].passos[i]->rotina->financeiro == financeiro)
+                    contagens[j][i] = n[k++];
+        }
+    }
+    return contagens;
+}
+
+void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens,
+                            Unidade& lote) {
+    Diario* diario = sessao_.DiarioAtual();
+    std::vector<int64_t> anotadas;
+    try {
+        for (size_t j = 0; j < tarefas.size(); ++j) {
+            Tarefa& t = tarefas[j];
+            if (!t.ehDuplicata || !t.protegida.empty())
+                continue;
+            anotadas.push_back(duplicatas_.AnotaInicio(t, std::move(t.imagens)));
+            duplicatas_.AnotaPreenchimentos(t, anotadas.back());
+            duplicatas_.AnotaComandos(t, anotadas.back(), contagens[j]);
+            diario->FimDuplicata(anotadas.back(), EstadoDuplicata::kUnificada);
+        }
+    } catch (const std::exception& e) {
+        lote.Desfaz();
+        for (const int64_t id : anotadas) {
+            try {
+                if (Diario* atual = sessao_.DiarioAtual())
+                    atual->FimDuplicata(id, EstadoDuplicata::kDesfeita, e.what());
+            } catch (...) {
+                // The journal's own failure keeps the pending work from being committed.
+            }
+        }
+        throw;
+    }
+}
+
+void MotorEmLote::Esvazia() {
+    std::vector<Tarefa> tarefas = std::move(tarefas_);
+    tarefas_.clear();
+    escritas_.clear();
+    comandos_[0] = comandos_[1] = 0;
+    duplicatasNoLote_ = 0;
+    if (tarefas.empty())
+        return;
+    bool zirel = false, fin = false;
+    for (const Tarefa& t : tarefas) {
+        zirel = zirel || t.zirel;
+        fin = fin || t.fin;
+    }
+    if (!zirel && !fin) {
+        for (Tarefa& t : tarefas)
+            duplicatas_.Executa(t, nullptr);
+        return;
+    }
+    Diario* const diario = sessao_.DiarioAtual();
+    const bool imagens = diario && diario->QuerImagens();
+    // Every before-image is read before any statement of the batch runs: no duplicate of the
+    // batch changes rows another one reads (Envia closes a batch before such a duplicate).
+    if (imagens) {
+        std::vector<std::vector<ChamadaRotina>> chamadas;
+        std::vector<Tarefa*> duplicatas;
+        for (Tarefa& t : tarefas)
+            if (t.ehDuplicata) {
+                chamadas.push_back(Duplicatas::Chamadas(t));
+                duplicatas.push_back(&t);
+            }
+        std::vector<std::vector<LinhaImagem>> lidas = leitor_.Le(chamadas);
+        for (size_t i = 0; i < duplicatas.size(); ++i)
+            duplicatas[i]->imagens = std::move(lidas[i]);
+    }
+
+    auto perdida = [&] {
+        return (zirel && !sessao_.Zirel().TransacaoAtiva()) ||
+               (fin && !sessao_.Financeiro().TransacaoAtiva());
+    };
+    std::vector<std::vector<long>> contagens;
+    Unidade lote(sessao_, zirel, fin, kSavepointLote);
+    try {
+        for (Tarefa& t : tarefas)
+            duplicatas_.Completa(t); // before the blocks delete the duplicates it reads
+        contagens = ExecutaBlocos(tarefas);
+    } catch (...) {
+        lote.Desfaz();
+        if (perdida())
+            throw; // the whole pending work is gone: nothing to run again
+        RefazSozinhas(tarefas);
+        return;
+    }
+    // Each statement changed the rows the journal read before it ran, no more: a row another
+    // program committed in between would be changed without the journal knowing it.
+    if (imagens)
+        for (size_t j = 0; j < tarefas.size(); ++j)
+            if (tarefas[j].ehDuplicata && tarefas[j].protegida.empty() &&
+                Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) != contagens[j]) {
+                lote.Desfaz();
+                if (perdida())
+                    throw ErroCliente(
+                        "A unificação foi desfeita: outro programa mudou as linhas da duplicata " +
+                        std::to_string(tarefas[j].duplicata) + " durante a unificação");
+                RefazSozinhas(tarefas);
+                return;
+            }
+    // The journal holds the whole batch before anything else is told: a batch it cannot hold
+    // is undone on both sides, so that nothing is committed that it does not hold.
+    if (diario)
+        AnotaLote(tarefas, contagens, lote);
+    lote.Libera();
+    for (size_t j = 0; j < tarefas.size(); ++j)
+        duplicatas_.Executa(tarefas[j], &contagens[j]);
+}
+
+void MotorEmLote::RefazSozinhas(std::vector<Tarefa>& tarefas) {
+    ++lotesRefeitos_;
+    // The batch is undone on both sides: its duplicates run again one statement at a time,
+    // which stops at the refused one with that statement's own message.
+    for (Tarefa& t : tarefas) {
+        t.imagens.clear();
+        duplicatas_.Executa(t, nullptr);
+    }
+}
+
+} // namespace vardelo

@@ -1,0 +1,183 @@
+// A run's two databases: the linked work a lost connection takes with it, limbo transactions
+// whose partner cannot be read, and the journal's file names.
+#include "db/DuasFases.h"
+#include "diario/DiarioSqlite.h"
+#include "sessao/Unidade.h"
+#include "tests/unificacao/Instalacao.h"
+#include "tools/Bancos.h"
+#include "tools/ProxyTcp.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace vardelo {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::BancoTeste;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
+#ifndef _WIN32
+// Both databases on the test server, the client database reached through a relay that can cut
+// the connection, each holding linked work of one run.
+class SessaoPerdida : public ::testing::Test {
+protected:
+    void SetUp() override {
+        servidor_ = teste::ServidorTeste::DoAmbiente();
+        if (!servidor_)
+            GTEST_SKIP() << "no test server (VARDELO_TESTE_*)";
+        pasta_.emplace(servidor_->pasta);
+        zirel_.emplace(servidor_->Nome(*pasta_ / "z.fdb"), teste::EsquemaZirel(), servidor_->credenciais);
+        financeiro_.emplace(servidor_->Nome(*pasta_ / "f.fdb"), teste::EsquemaFinanceiro(),
+                            servidor_->credenciais);
+        relay_.emplace(servidor_->porta);
+        sessao_.emplace(servidor_->credenciais);
+        sessao_->Zirel().DefineNomeBanco("127.0.0.1/" + std::to_string(relay_->Porta()) + ":" +
+                                         (*pasta_ / "z.fdb").string());
+        sessao_->Financeiro().DefineNomeBanco(financeiro_->Nome());
+        sessao_->Zirel().Abre();
+        sessao_->Financeiro().Abre();
+        sessao_->Vincula();
+        sessao_->Zirel().ExecutaImediato("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+        sessao_->Financeiro().ExecutaImediato("INSERT INTO TB_Pessoas (PES_CODIGO) VALUES (1)");
+    }
+    // The cut, as the next statement on the client database meets it.
+    void Corta() {
+        relay_->Corta();
+        EXPECT_THROW(sessao_->Zirel().ExecutaImediato("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (2)"),
+                     ConexaoPerdida);
+        EXPECT_FALSE(sessao_->Zirel().TransacaoAtiva());
+        EXPECT_TRUE(sessao_->LadoPerdido());
+    }
+    void NadaFicou() {
+        EXPECT_FALSE(sessao_->Pendente());
+        EXPECT_EQ(financeiro_->Inteiro("SELECT COUNT(*) FROM TB_Pessoas"), 0);
+        EXPECT_EQ(zirel_->Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
+    }
+
+    std::optional<teste::ServidorTeste> servidor_;
+    std::optional<teste::PastaTemporaria> pasta_;
+    std::optional<BancoTeste> zirel_, financeiro_;
+    std::optional<teste::ProxyTcp> relay_;
+    std::optional<Sessao> sessao_;
+};
+
+// The end of the run finds one side gone: the other side's work of the run is not committed
+// alone.
+TEST_F(SessaoPerdida, FimDesfazOOutroLado) {
+    Corta();
+    EXPECT_THAT(
+        [&] { sessao_->ConfirmaPendentes(); },
+        ThrowsMessage<ErroCliente>(HasSubstr("A conexão com a base de dados do Zirel Quenlo foi perdida")));
+    NadaFicou();
+}
+
+// A duplicate's unit over both databases cut in the middle: undoing it cannot keep the two
+// sides agreeing, so everything pending is rolled back.
+TEST_F(SessaoPerdida, UnidadeDesfazTudo) {
+    {
+        Unidade unidade(*sessao_, true, true, "VARDELO_TESTE");
+        sessao_->Financeiro().ExecutaImediato("INSERT INTO TB_Pessoas (PES_CODIGO) VALUES (2)");
+        Corta();
+        EXPECT_FALSE(unidade.Desfaz());
+    }
+    NadaFicou();
+    EXPECT_NO_THROW(sessao_->ConfirmaPendentes()) << "nothing is left to end";
+    NadaFicou();
+}
+
+// A unit that is not released is rolled back by its destructor, on both sides, and only it.
+TEST_F(SessaoPerdida, UnidadeSemLiberarVoltaAoPontoDeSalvamento) {
+    {
+        Unidade unidade(*sessao_, true, true, "VARDELO_TESTE");
+        sessao_->Zirel().ExecutaImediato("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (2)");
+        sessao_->Financeiro().ExecutaImediato("INSERT INTO TB_Pessoas (PES_CODIGO) VALUES (2)");
+    }
+    {
+        Unidade unidade(*sessao_, true, true, "VARDELO_TESTE");
+        sessao_->Zirel().ExecutaImediato("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (3)");
+        unidade.Libera();
+    }
+    sessao_->ConfirmaPendentes();
+    EXPECT_EQ(zirel_->Linhas("SELECT CLI_CODIGO FROM TB_Clientes ORDER BY 1"),
+              (std::vector<std::vector<std::string>>{{"1"}, {"3"}}));
+    EXPECT_EQ(financeiro_->Linhas("SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
+}
+#endif
+
+class Limbo : public teste::Instalacao {};
+
+// A crash after the financial database alone was prepared leaves it in limbo; when the client
+// database, which decides its fate, cannot be read, the run says so and changes nothing (the
+// transaction stays in limbo, never guessed); once the partner is back a run completes it.
+TEST_F(Limbo, ParceiroInalcancavelNaoDecideNada) {
+    for (int c : {30, 20, 10}) {
+        Pessoa(c * 10, "1");
+        Cliente(c, "52998224725", c * 10);
+        ReferenciasCliente(c);
+    }
+    zirel_.Desconecta();
+    financeiro_.Desconecta();
+    const std::string comando =
+        std::string(VARDELO_PARADA) + " \"" + pasta_.Caminho().string() + "\" uma-preparada";
+    ASSERT_NE(std::system(comando.c_str()), 0) << "the helper must stop, not finish";
+    auto limbo = [&](BancoTeste& banco) {
+        Conexao conexao(ConfiguracaoConexao{"DB_Limbo", "", banco.Nome(), 3}, teste::CredenciaisEmbutidas());
+        return LimboDaFerramenta(conexao).size();
+    };
+    ASSERT_EQ(limbo(financeiro_), 1u);
+
+    // The person run alone: no client settings file, and the client database moved away.
+    const fs::path ini = pasta_ / "Zirel Quenlo" / "BaseZirel.ini";
+    fs::rename(ini, pasta_ / "BaseZirel.ini.fora");
+    fs::rename(zirel_.Nome(), pasta_ / "z.fdb.fora");
+    EXPECT_THAT([&] { unificador_.UnificaPessoas(); },
+                ThrowsMessage<ErroCliente>(AllOf(HasSubstr("ficou pendente (em limbo)"),
+                                                 HasSubstr("não pôde ser lida"), HasSubstr(zirel_.Nome()))));
+    componentes_.DesfazPendentes();
+    EXPECT_EQ(limbo(financeiro_), 1u) << "left for a run that can read its partner";
+
+    fs::rename(pasta_ / "z.fdb.fora", zirel_.Nome());
+    fs::rename(pasta_ / "BaseZirel.ini.fora", ini);
+    const Resultado r = unificador_.UnificaIntegrado();
+    EXPECT_EQ(r.fim, Resultado::Fim::Concluido);
+    ASSERT_FALSE(progresso_.mensagens.empty());
+    EXPECT_THAT(progresso_.mensagens.front(), HasSubstr("foi desfeita"));
+    EXPECT_EQ(limbo(financeiro_), 0u);
+    EXPECT_EQ(limbo(zirel_), 0u);
+    EXPECT_EQ(zirel_.Linhas("SELECT CLI_CODIGO FROM TB_Clientes"),
+              (std::vector<std::vector<std::string>>{{"30"}}));
+}
+
+// Journals of runs that start in the same second get their own names; a file already there,
+// whatever it is, is never opened or overwritten.
+TEST(NomeDoDiario, ColisoesGanhamSufixo) {
+    teste::PastaTemporaria pasta;
+    const fs::path vardelo = pasta / "Vardelo";
+    CabecalhoDiario cabecalho{"2026-12-16 14:30:05", "maquina", "1", "integrado", "z.fdb", "f.fdb", ""};
+    fs::create_directories(vardelo);
+    const fs::path alheio = vardelo / "2026-12-16_14-30-05_integrado_2.sqlite";
+    std::ofstream(alheio) << "de outro programa";
+    const auto primeiro = DiarioSqlite::CriaNaPasta(vardelo, cabecalho);
+    const auto terceiro = DiarioSqlite::CriaNaPasta(vardelo, cabecalho);
+    const auto quarto = DiarioSqlite::CriaNaPasta(vardelo, cabecalho);
+    cabecalho.escolha = "quenlo";
+    const auto outraEscolha = DiarioSqlite::CriaNaPasta(vardelo, cabecalho);
+    EXPECT_EQ(primeiro->Caminho().filename(), "2026-12-16_14-30-05_integrado.sqlite");
+    EXPECT_EQ(terceiro->Caminho().filename(), "2026-12-16_14-30-05_integrado_3.sqlite");
+    EXPECT_EQ(quarto->Caminho().filename(), "2026-12-16_14-30-05_integrado_4.sqlite");
+    EXPECT_EQ(outraEscolha->Caminho().filename(), "2026-12-16_14-30-05_quenlo.sqlite");
+    EXPECT_EQ(ferramentas::LeArquivo(alheio), "de outro programa");
+    EXPECT_THROW(DiarioSqlite::Cria(primeiro->Caminho(), cabecalho), ErroDiario) << "never overwritten";
+    EXPECT_THROW(DiarioSqlite::Cria(alheio, cabecalho), ErroDiario);
+    EXPECT_EQ(ferramentas::LeArquivo(alheio), "de outro programa");
+    EXPECT_EQ(LeDiario(terceiro->Caminho()).cabecalho.escolha, "integrado");
+}
+
+} // namespace
+} // namespace vardelo
