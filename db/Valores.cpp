@@ -73,14 +73,19 @@ std::string Hex(const std::string& bytes) {
 
 } // namespace
 
-ValorColuna LeValor(const XSQLVAR& v, const std::string& coluna, isc_db_handle* banco,
-                    isc_tr_handle* transacao) {
+ValorColuna Descreve(const XSQLVAR& v, const std::string& coluna) {
     ValorColuna valor;
     valor.coluna = coluna;
     valor.tipo = static_cast<short>(v.sqltype & ~1);
     valor.escala = v.sqlscale;
     valor.subtipo = v.sqlsubtype;
     valor.tamanho = v.sqllen;
+    return valor;
+}
+
+ValorColuna LeValor(const XSQLVAR& v, const std::string& coluna, isc_db_handle* banco,
+                    isc_tr_handle* transacao) {
+    ValorColuna valor = Descreve(v, coluna);
     valor.nulo = (v.sqltype & 1) && v.sqlind && *v.sqlind < 0;
     if (valor.nulo)
         return valor;

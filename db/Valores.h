@@ -27,6 +27,8 @@ struct ValorColuna {
     bool operator==(const ValorColuna&) const = default;
 };
 
+// A column's type as the engine describes a variable of it: null, no value.
+ValorColuna Descreve(const XSQLVAR& variavel, const std::string& coluna);
 // The value of a fetched variable; a blob is read in the transaction.
 ValorColuna LeValor(const XSQLVAR& variavel, const std::string& coluna, isc_db_handle* banco,
                     isc_tr_handle* transacao);

@@ -102,12 +102,9 @@ private:
             problema = "a coluna " + v.coluna + " não existe";
         } else {
             const ValorColuna& c = it->second;
-            if (c.tipo != v.tipo || c.escala != v.escala || c.tamanho != v.tamanho ||
-                (c.tipo != SQL_BLOB && c.subtipo != v.subtipo))
+            if (!DoTipoDaColuna(c, v))
                 problema = "o tipo de " + v.coluna + " não é o do catálogo";
-            else if (!v.nulo && v.tipo != SQL_BLOB &&
-                     (v.tipo == SQL_VARYING ? v.bytes.size() > static_cast<size_t>(v.tamanho)
-                                            : v.bytes.size() != static_cast<size_t>(v.tamanho)))
+            else if (!CabeNaColuna(v))
                 problema = "o valor de " + v.coluna + " não cabe na coluna";
         }
         if (!problema.empty())
@@ -124,21 +121,8 @@ private:
         if (t.colunas.empty())
             throw ErroDiario("O diário não confere com as bases: a tabela " + tabela +
                              " não existe. Nada foi desfeito");
-        std::string lista;
-        for (const std::string& coluna : t.colunas)
-            lista += (lista.empty() ? "" : ", ") + Identificador(coluna, conexao.Dialeto());
-        Comando comando;
-        conexao.Prepara(comando, "SELECT " + lista + " FROM " + Identificador(t.nome, conexao.Dialeto()));
-        const Descritor& saida = comando.Saida();
-        for (int i = 0; i < saida.Quantidade() && static_cast<size_t>(i) < t.colunas.size(); ++i) {
-            const XSQLVAR& x = saida.Var(i);
-            ValorColuna c;
-            c.tipo = static_cast<short>(x.sqltype & ~1);
-            c.escala = x.sqlscale;
-            c.subtipo = x.sqlsubtype;
-            c.tamanho = x.sqllen;
-            colunas[t.colunas[static_cast<size_t>(i)]] = c;
-        }
+        for (ValorColuna& c : DescreveColunas(conexao, t))
+            colunas[c.coluna] = std::move(c);
         return colunas;
     }
 
@@ -149,6 +133,17 @@ private:
 };
 
 } // namespace
+
+bool DoTipoDaColuna(const ValorColuna& c, const ValorColuna& v) {
+    return c.tipo == v.tipo && c.escala == v.escala && c.tamanho == v.tamanho &&
+           (c.tipo == SQL_BLOB || c.subtipo == v.subtipo);
+}
+
+bool CabeNaColuna(const ValorColuna& v) {
+    return v.nulo || v.tipo == SQL_BLOB ||
+           (v.tipo == SQL_VARYING ? v.bytes.size() <= static_cast<size_t>(v.tamanho)
+                                  : v.bytes.size() == static_cast<size_t>(v.tamanho));
+}
 
 void ConfereValores(Sessao& sessao, const std::vector<const DuplicataDiario*>& unidades) {
     ConferenciaValores(sessao).Confere(unidades);

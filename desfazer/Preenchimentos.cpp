@@ -5,6 +5,7 @@
 #include "db/Roda.h"
 #include "db/TabelaCatalogo.h"
 #include "db/Texto.h"
+#include "desfazer/ConferenciaValores.h"
 #include "diario/DiarioSqlite.h"
 
 #include <algorithm>
@@ -38,12 +39,7 @@ void ConferePreenchimentos(Conexao& zirel, Conexao& financeiro,
                     std::find_if(c.colunas.begin(), c.colunas.end(),
                                  [&](const ValorColuna& v) { return v.coluna == p.antes.coluna; });
                 auto cabe = [&](const ValorColuna& v) {
-                    return v.tipo == coluna->tipo && v.escala == coluna->escala &&
-                           v.tamanho == coluna->tamanho &&
-                           (v.tipo == SQL_BLOB || v.subtipo == coluna->subtipo) &&
-                           (v.nulo || v.tipo == SQL_BLOB ||
-                            (v.tipo == SQL_VARYING ? v.bytes.size() <= static_cast<size_t>(v.tamanho)
-                                                   : v.bytes.size() == static_cast<size_t>(v.tamanho)));
+                    return DoTipoDaColuna(*coluna, v) && CabeNaColuna(v);
                 };
                 if (!IguaisSemCaixa(p.tabela, c.tabela) || p.colunaCodigo != c.colunaCodigo ||
                     p.depois.coluna != p.antes.coluna || coluna == c.colunas.end())

@@ -36,7 +36,12 @@ void LigaValor(sqlite3_stmt* c, int texto, int nulo, const ValorColuna& v) {
 } // namespace
 
 std::string ValorCitado(const ValorColuna& v) {
-    return v.nulo ? "nulo" : "\"" + TextoLegivel(v) + "\"";
+    if (v.nulo)
+        return "nulo";
+    std::string texto = "\"";
+    texto += TextoLegivel(v);
+    texto += '"';
+    return texto;
 }
 
 std::string TextoPreenchimento(const Preenchimento& p) {
@@ -106,12 +111,7 @@ void LePreenchimentos(sqlite3* banco, const std::filesystem::path& arquivo,
         p.colunaCodigo = Texto(c, 3);
         p.sobrevivente = sqlite3_column_int(c, 4);
         p.origem = sqlite3_column_int(c, 5);
-        ValorColuna v;
-        v.coluna = Texto(c, 6);
-        v.tipo = static_cast<short>(sqlite3_column_int(c, 7));
-        v.escala = static_cast<short>(sqlite3_column_int(c, 8));
-        v.subtipo = static_cast<short>(sqlite3_column_int(c, 9));
-        v.tamanho = static_cast<short>(sqlite3_column_int(c, 10));
+        const ValorColuna v = sqlite::ColunaDoValor(c, 6);
         p.antes = v;
         p.antes.nulo = sqlite3_column_int(c, 11) != 0;
         p.antes.bytes = p.antes.nulo ? "" : Bytes(c, 12);

@@ -41,6 +41,16 @@ void LigaTexto(sqlite3_stmt* c, int i, const std::string& texto) {
     sqlite3_bind_text(c, i, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
 }
 
+ValorColuna ColunaDoValor(sqlite3_stmt* c, int coluna) {
+    ValorColuna v;
+    v.coluna = Texto(c, coluna);
+    v.tipo = static_cast<short>(sqlite3_column_int(c, coluna + 1));
+    v.escala = static_cast<short>(sqlite3_column_int(c, coluna + 2));
+    v.subtipo = static_cast<short>(sqlite3_column_int(c, coluna + 3));
+    v.tamanho = static_cast<short>(sqlite3_column_int(c, coluna + 4));
+    return v;
+}
+
 std::string Utf8(const fs::path& caminho) {
     const std::u8string u = caminho.u8string();
     return std::string(u.begin(), u.end());
@@ -456,12 +466,7 @@ ConteudoDiario LeDiario(const fs::path& arquivo) {
                  const auto l = linhas.find(sqlite3_column_int64(c, 0));
                  if (l == linhas.end())
                      throw ErroDiario("Diário inconsistente: valor sem linha em " + Utf8(arquivo));
-                 ValorColuna v;
-                 v.coluna = Texto(c, 1);
-                 v.tipo = static_cast<short>(sqlite3_column_int(c, 2));
-                 v.escala = static_cast<short>(sqlite3_column_int(c, 3));
-                 v.subtipo = static_cast<short>(sqlite3_column_int(c, 4));
-                 v.tamanho = static_cast<short>(sqlite3_column_int(c, 5));
+                 ValorColuna v = sqlite::ColunaDoValor(c, 1);
                  v.nulo = sqlite3_column_int(c, 6) != 0;
                  v.bytes = Bytes(c, 7);
                  conteudo.duplicatas[l->second.first].linhas[l->second.second].valores.push_back(
