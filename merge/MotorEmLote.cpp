@@ -129,6 +129,7 @@ void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std:
             if (!t.ehDuplicata || !t.protegida.empty())
                 continue;
             anotadas.push_back(duplicatas_.AnotaInicio(t, std::move(t.imagens)));
+            duplicatas_.AnotaPreenchimentos(t, anotadas.back());
             duplicatas_.AnotaComandos(t, anotadas.back(), contagens[j]);
             diario->FimDuplicata(anotadas.back(), EstadoDuplicata::kUnificada);
         }
@@ -188,6 +189,8 @@ void MotorEmLote::Esvazia() {
     std::vector<std::vector<long>> contagens;
     Unidade lote(sessao_, zirel, fin, kSavepointLote);
     try {
+        for (Tarefa& t : tarefas)
+            duplicatas_.Completa(t); // before the blocks delete the duplicates it reads
         contagens = ExecutaBlocos(tarefas);
     } catch (...) {
         lote.Desfaz();
