@@ -39,15 +39,15 @@ const std::string kTabelaVisitas =
     "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER,"
     " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))";
 
-// The same visits through a key of two columns: no single code column refers to the client, so
-// the run does not find it and its deletion is refused.
-const std::vector<std::string> kVisitasPorDuasColunas{
-    "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_DOCUMENTO UNIQUE (CLI_CODIGO, CLI_CGCCPF)",
-    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, DOCUMENTO "
-    "VARCHAR(18),"
-    " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE, DOCUMENTO) REFERENCES TB_Clientes (CLI_CODIGO, "
-    "CLI_CGCCPF))",
-    "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE, DOCUMENTO) VALUES (1, 17, '12345678000195')"};
+// The same visits through a key that is not the code (a unique column of its own): no column
+// at the code's place refers to the client, so the run does not find it, and as the key neither
+// deletes nor changes rows its rule leaves the deletion to be refused.
+const std::vector<std::string> kVisitasPorOutraChave{
+    "ALTER TABLE TB_Clientes ADD CLI_CHAVE INTEGER", "UPDATE TB_Clientes SET CLI_CHAVE = CLI_CODIGO + 1000",
+    "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_CHAVE UNIQUE (CLI_CHAVE)",
+    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER,"
+    " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE) REFERENCES TB_Clientes (CLI_CHAVE))",
+    "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE) VALUES (1, 1017)"};
 
 std::string SenhaDaExecucao() {
     static const std::string senha = [] {
@@ -486,6 +486,30 @@ TEST(Cli, MotoresFazemAMesmaUnificacao) {
     }
 }
 
+// The preview warns of a key the run cannot follow (it refers to another unique column of the
+// clients) and not of a key of several columns that passes through the code, which the run
+// follows like any other reference.
+TEST(Cli, PreviaAvisaDaChaveQueNaoPassaPeloCodigo) {
+    std::vector<std::string> sql(kVisitasPorOutraChave.begin(), kVisitasPorOutraChave.end() - 1); // no visit
+    sql.insert(sql.end(),
+               {"ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_DOC UNIQUE (CLI_CGCCPF, CLI_CODIGO)",
+                "CREATE TABLE TB_Garantias (GAR_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, DOC "
+                "VARCHAR(18), CONSTRAINT FK_GARANTIAS FOREIGN KEY (DOC, CLIENTE) REFERENCES TB_Clientes "
+                "(CLI_CGCCPF, CLI_CODIGO))"});
+    Instalacao inst(sql);
+    const Resultado previa = inst.Roda({"--simular"});
+    EXPECT_EQ(previa.codigo, 0) << previa.erros;
+    EXPECT_NE(previa.saida.find("Chave estrangeira FK_VISITAS_CLIENTE de TB_VISITAS (CLIENTE) referencia "
+                                "TB_CLIENTES e não é repontada: a exclusão de uma duplicata referida por ela "
+                                "será recusada."),
+              std::string::npos)
+        << previa.saida;
+    EXPECT_EQ(previa.saida.find("Chave estrangeira FK_GARANTIAS"), std::string::npos) << previa.saida;
+    EXPECT_NE(previa.saida.find("TB_GARANTIAS.CLIENTE (base de clientes, chave estrangeira FK_GARANTIAS"),
+              std::string::npos)
+        << previa.saida;
+}
+
 // A statement refused inside a batch: the duplicates before it stay merged, the refused one is
 // undone in both databases, and the message is the per-call path's.
 TEST(Cli, RecusaNoLoteComoPorComando) {
@@ -493,7 +517,7 @@ TEST(Cli, RecusaNoLoteComoPorComando) {
     Foto fotoRef;
     for (const Motor& motor : kMotores) {
         SCOPED_TRACE(motor.nome);
-        Instalacao inst(kVisitasPorDuasColunas);
+        Instalacao inst(kVisitasPorOutraChave);
         const Resultado r = inst.Roda(Com({"--sem-verificacao"}, motor), {}, motor.ambiente);
         EXPECT_EQ(r.codigo, 1) << r.erros;
         EXPECT_NE(r.erros.find("FK_VISITAS_CLIENTE"), std::string::npos) << r.erros;
@@ -698,12 +722,12 @@ const CasoDeFalha kFalhas[] = {
     {"ChaveEstrangeira",
      false,
      "integrado",
-     kVisitasPorDuasColunas,
+     kVisitasPorOutraChave,
      [](Instalacao&, Ajuste&) {},
      {"vardelo-cli: a unificação {parou} no documento 12345678000195, ao unificar o cliente 17 (pessoa 5) no "
       "sobrevivente cliente 33 (pessoa 5).\n",
       "  Firebird: violation of FOREIGN KEY constraint \"FK_VISITAS_CLIENTE\" on table \"TB_VISITAS\"\n",
-      "            Problematic key value is (\"CLI_CODIGO\" = 17, \"CLI_CGCCPF\" = '12345678000195')\n",
+      "            Problematic key value is (\"CLI_CHAVE\" = 1017)\n",
       "  Causa: a tabela TB_VISITAS (chave FK_VISITAS_CLIENTE) aponta para o cadastro a excluir, e a "
       "unificação "
       "não reponta essa tabela.\n",
