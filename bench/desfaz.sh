@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Merge, then undo from the merge's journal, on the demo installation and on a generated pair
-# (VARDELO_BENCH_TAMANHO clients, default 20000), for each engine of vardelo-cli, embedded and
-# through the test server of scripts/servidor-teste.sh (started here and stopped at the end; the
-# machine's own server is never touched). Every table the merge touches is dumped in full before
-# and after (bench/Despeja.cpp: every column, blobs by contents); the dumps must be equal.
+# (VARDELO_BENCH_TAMANHO clients, default 20000; VARDELO_BENCH_COMPLETAR=1 adds --completar), for
+# each engine of vardelo-cli, embedded and through the test server of scripts/servidor-teste.sh
+# (started here and stopped at the end; the machine's own server is never touched). Every table
+# the merge touches is dumped in full before and after (bench/Despeja.cpp: every column, blobs by
+# contents); the dumps must be equal.
 # Prints one line per case and the wall times; exit 1 when a dump differs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +56,8 @@ caso() {
     dump >"$tmp/antes.txt"
     local opcoes=(--sem-verificacao --pasta "$run")
     [[ $motor == por-comando ]] && opcoes+=(--protocolo-por-comando)
+    # VARDELO_BENCH_COMPLETAR=1: the survivors' empty fields filled too (--completar).
+    [[ ${VARDELO_BENCH_COMPLETAR:-} == 1 ]] && opcoes+=(--completar)
     local t0 t1 t2
     t0=$(date +%s.%N)
     "$cli" "${opcoes[@]}" >"$tmp/unifica.out" 2>"$tmp/unifica.err" || {

@@ -23,6 +23,7 @@ const std::vector<std::string> kOpcoes{"--sistema",
                                        "--aceitar-outras-bases",
                                        "--protocolo-por-comando",
                                        "--unificar-grafias",
+                                       "--completar",
                                        "--plano",
                                        "--plano-saida",
                                        "--repontar",
@@ -84,6 +85,9 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
         } else if (nome == "--unificar-grafias") {
             semValor();
             opcoes.unificarGrafias = true;
+        } else if (nome == "--completar") {
+            semValor();
+            opcoes.completar = true;
         } else if (nome == "--plano" || nome == "--plano-saida") {
             const std::string arquivo = pedeValor();
             if (arquivo.empty())
@@ -173,6 +177,9 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
         throw ErroUso{"--plano não se combina com --unificar-grafias (o plano já diz os grupos)"};
     if (opcoes.desfazer && (opcoes.plano || opcoes.planoSaida || opcoes.unificarGrafias))
         throw ErroUso{"--desfazer não se combina com --plano, --plano-saida nem --unificar-grafias"};
+    if (opcoes.desfazer && opcoes.completar)
+        throw ErroUso{
+            "--desfazer não se combina com --completar (o desfazer já devolve os campos completados)"};
     return opcoes;
 }
 
@@ -181,6 +188,7 @@ const char* TextoAjuda() {
            "                 [--relatorio ARQUIVO.csv] [--usuario USUARIO] [--senha-arquivo ARQUIVO]\n"
            "                 [--copia-seguranca PASTA_DAS_COPIAS] [--unificar-grafias]\n"
            "                 [--plano-saida PLANO.csv (com --simular)] [--plano PLANO.csv]\n"
+           "                 [--completar]\n"
            "       vardelo-cli --desfazer DIARIO [--documento CNPJ_CPF] [--simular]\n"
            "\n"
            "Unifica os clientes duplicados (mesmo CNPJ/CPF) das bases do Zirel. Em cada grupo fica\n"
@@ -209,6 +217,9 @@ const char* TextoAjuda() {
            "                         conferir cada grupo com as bases (se algo mudou, nada é feito)\n"
            "  --unificar-grafias     compara os documentos só pelos dígitos: \"12.345.678/0001-95\"\n"
            "                         e \"12345678000195\" formam um grupo só\n"
+           "  --completar            preenche os campos vazios (nulos ou em branco) do sobrevivente\n"
+           "                         com os das duplicatas, a de maior código primeiro: só texto,\n"
+           "                         nunca códigos, documentos nem ligações; o desfazer os devolve\n"
            "  --aceitar-outras-bases com --desfazer: aceita um diário de outras bases que não as da\n"
            "                         suíte (--pasta); sem ela, esse diário é recusado\n"
            "  --usuario USUARIO      usuário do banco (padrão: ISC_USER, senão SYSDBA)\n"
@@ -247,6 +258,10 @@ const char* TextoAjuda() {
            "       vardelo-cli --pasta C:\\Zirel --plano plano.csv --simular\n"
            "       vardelo-cli --pasta C:\\Zirel --plano plano.csv\n"
            "       vardelo-cli --desfazer C:\\Zirel\\Vardelo\\ARQUIVO.sqlite\n"
+           "  5. Não perder o telefone ou o e-mail de uma duplicata: completar os campos vazios\n"
+           "     do sobrevivente (a prévia e a coluna completar do plano mostram cada campo):\n"
+           "       vardelo-cli --pasta C:\\Zirel --simular --completar --plano-saida plano.csv\n"
+           "       vardelo-cli --pasta C:\\Zirel --plano plano.csv --completar\n"
            "\n"
            "Ctrl-C para depois da duplicata em andamento; o que já foi feito é gravado\n"
            "(na simulação, desfeito).\n"

@@ -30,6 +30,7 @@ struct Opcoes {
     bool protocoloPorComando = false;                  // each statement on its own, as the window sends them
     bool sistemaDado = false;                          // --sistema was given
     bool unificarGrafias = false;                      // documents compared by their digits alone
+    bool completar = false;                            // the survivor's empty fields filled
     std::optional<std::filesystem::path> planoSaida;   // a preview writes its plan here
     std::optional<std::filesystem::path> plano;        // merge what this plan says
     bool ajuda = false;

@@ -1,6 +1,7 @@
 #include "cli/Catalogo.h"
 
 #include "db/Consulta.h"
+#include "merge/Descoberta.h"
 #include "merge/Rotinas.h"
 
 #include <algorithm>
@@ -21,7 +22,11 @@ std::string Maiusculas(std::string texto) {
 const std::vector<std::string> kChavesEstrangeiras{
     "SELECT CAST(TRIM(rc.RDB$CONSTRAINT_NAME) AS VARCHAR(93)) AS RESTRICAO,",
     "       CAST(TRIM(rc.RDB$RELATION_NAME) AS VARCHAR(93)) AS TABELA,",
-    "       CAST(TRIM(seg.RDB$FIELD_NAME) AS VARCHAR(93)) AS COLUNA",
+    "       CAST(TRIM(seg.RDB$FIELD_NAME) AS VARCHAR(93)) AS COLUNA,",
+    "       CAST(TRIM((SELECT s2.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS s2",
+    "                  JOIN RDB$INDEX_SEGMENTS u2 ON u2.RDB$FIELD_POSITION = s2.RDB$FIELD_POSITION",
+    "                  WHERE s2.RDB$INDEX_NAME = rc.RDB$INDEX_NAME AND u2.RDB$INDEX_NAME = uq.RDB$INDEX_NAME",
+    "                    AND u2.RDB$FIELD_NAME = :chave)) AS VARCHAR(93)) AS CODIGO",
     "FROM RDB$RELATION_CONSTRAINTS rc",
     "JOIN RDB$REF_CONSTRAINTS ref ON ref.RDB$CONSTRAINT_NAME = rc.RDB$CONSTRAINT_NAME",
     "JOIN RDB$RELATION_CONSTRAINTS uq ON uq.RDB$CONSTRAINT_NAME = ref.RDB$CONST_NAME_UQ",
@@ -66,20 +71,23 @@ std::vector<std::string> VerificaCatalogo(Conexao& conexao, const std::string& t
     struct Chave {
         std::string tabela;
         std::vector<std::string> colunas;
+        bool peloCodigo = false; // a column of it stands at the place of the referred key
     };
     std::vector<std::pair<std::string, Chave>> chaves;
     {
         Consulta q("Q_ChavesEstrangeiras", conexao, kChavesEstrangeiras,
                    {{"RESTRICAO", TipoCampo::Texto, 93},
                     {"TABELA", TipoCampo::Texto, 93},
-                    {"COLUNA", TipoCampo::Texto, 93}});
+                    {"COLUNA", TipoCampo::Texto, 93},
+                    {"CODIGO", TipoCampo::Texto, 93}});
         q.DefineParametro("tabela", referida);
+        q.DefineParametro("chave", std::string(ChaveReferida(referida == TabelaReferida(true))));
         q.Open();
         q.FetchAll();
         for (q.First(); !q.Eof(); q.Next()) {
             const std::string nome = q.Texto("RESTRICAO").value_or("");
             if (chaves.empty() || chaves.back().first != nome)
-                chaves.push_back({nome, {q.Texto("TABELA").value_or(""), {}}});
+                chaves.push_back({nome, {q.Texto("TABELA").value_or(""), {}, q.Texto("CODIGO").has_value()}});
             chaves.back().second.colunas.push_back(q.Texto("COLUNA").value_or(""));
         }
     }
@@ -88,9 +96,9 @@ std::vector<std::string> VerificaCatalogo(Conexao& conexao, const std::string& t
                              std::any_of(listadas.begin(), listadas.end(), [&](const ColunaListada& c) {
                                  return c.tabela == chave.tabela && c.coluna == chave.colunas.front();
                              });
-        // A key of one column is a reference the run finds and handles itself (it repoints
+        // A key through the code is a reference the run finds and handles itself (it repoints
         // it, or leaves the duplicates it points at alone): the preview lists it there.
-        if (listada || chave.colunas.size() == 1)
+        if (listada || chave.peloCodigo)
             continue;
         std::string colunas;
         for (const std::string& c : chave.colunas)

@@ -18,10 +18,11 @@ struct ColunaListada {
 std::vector<ColunaListada> ColunasListadasZirel();
 std::vector<ColunaListada> ColunasListadasFinanceiro();
 
-// Warnings, one text each: foreign keys that reference `tabelaReferida` from anything but a
-// listed column (the deletion of a duplicate that such a key refers to is refused), and
-// listed columns that no index has as its first segment (each repointing statement reads
-// the whole table). Runs on the connection's current transaction.
+// Warnings, one text each: foreign keys that reference `tabelaReferida` through neither a listed
+// column nor a column at the place of its code (the run cannot follow them, and the deletion of
+// a duplicate that such a key refers to is refused), and listed columns that no index has as its
+// first segment (each repointing statement reads the whole table). Runs on the connection's
+// current transaction.
 std::vector<std::string> VerificaCatalogo(Conexao& conexao, const std::string& tabelaReferida,
                                           const std::vector<ColunaListada>& listadas);
 

@@ -35,6 +35,10 @@ public:
     void Evento(const std::string& texto) override;
     void Grava() override;
     void Fim(const std::string& estado, const std::string& detalhe) override;
+    void Preenchido(int64_t duplicata, const Preenchimento& preenchimento) override {
+        if (diario_)
+            diario_->Preenchido(duplicata, preenchimento);
+    }
 
     static constexpr char kSeparador = ';';
 

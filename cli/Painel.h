@@ -35,6 +35,7 @@ public:
     void DuplicataDesfeita() override;
     void Protegida(const Duplicata& duplicata, const std::string& referencias) override;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas) override;
+    void Preenchido(const Preenchimento& preenchimento) override { relatorio_.Preenchido(preenchimento); }
     bool QuerContagens() const override { return true; }
     bool InterrupcaoPedida() override;
 

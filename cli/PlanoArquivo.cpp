@@ -16,7 +16,7 @@ namespace vardelo::cli {
 
 namespace {
 
-constexpr size_t kCampos = 8;
+constexpr size_t kCampos = 9;
 
 // The fields of one line; false when a quote is left open.
 bool Campos(std::string_view linha, std::vector<std::string>& campos) {
@@ -68,7 +68,8 @@ std::string Linhas(const std::vector<int>& linhas) {
 
 } // namespace
 
-std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos) {
+std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos,
+                       const std::map<int32_t, std::string>& completar) {
     std::string texto = "\xEF\xBB\xBF";
     texto += kCabecalhoPlano;
     texto += "\r\n";
@@ -82,7 +83,8 @@ std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos) {
                                                   NomePapel(m.papel),
                                                   sistema == Sistema::Integrado ? std::to_string(m.financeiro)
                                                                                 : "",
-                                                  grupos[g].grafiasUnidas ? "unidas" : ""};
+                                                  grupos[g].grafiasUnidas ? "unidas" : "",
+                                                  completar.count(m.codigo) ? completar.at(m.codigo) : ""};
             for (size_t i = 0; i < campos.size(); ++i) {
                 if (i)
                     texto += ';';
@@ -94,7 +96,7 @@ std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos) {
 }
 
 void EscrevePlano(const std::filesystem::path& arquivo, Sistema sistema,
-                  const std::vector<GrupoPlano>& grupos) {
+                  const std::vector<GrupoPlano>& grupos, const std::map<int32_t, std::string>& completar) {
 #ifdef _WIN32
     std::FILE* saida = _wfopen(arquivo.c_str(), L"wbx");
 #else
@@ -104,7 +106,7 @@ void EscrevePlano(const std::filesystem::path& arquivo, Sistema sistema,
         throw ErroCliente("Não foi possível criar o plano " + TextoUtf8(arquivo) + ": " +
                           (errno == EEXIST ? "o arquivo já existe (escolha outro nome)"
                                            : std::error_code(errno, std::generic_category()).message()));
-    const std::string texto = TextoPlano(sistema, grupos);
+    const std::string texto = TextoPlano(sistema, grupos, completar);
     const bool gravou = std::fwrite(texto.data(), 1, texto.size(), saida) == texto.size();
     if (std::fclose(saida) != 0 || !gravou)
         throw ErroCliente("Não foi possível gravar o plano " + TextoUtf8(arquivo));

@@ -1,5 +1,6 @@
 #include "cli/Relatorio.h"
 
+#include "diario/Preenchimento.h"
 #include "merge/Rotinas.h"
 
 #include <algorithm>
@@ -96,6 +97,33 @@ void Relatorio::ComandoExecutado(const std::string& rotina, const std::string& t
     grupos_.back().duplicatas.back().comandos.push_back({rotina, tabela, linhas});
 }
 
+void Relatorio::Preenchido(const Preenchimento& p) {
+    if (grupos_.empty() || grupos_.back().duplicatas.empty())
+        return;
+    grupos_.back().duplicatas.back().preenchimentos.push_back(p);
+}
+
+std::map<int32_t, std::string> Relatorio::Completados() const {
+    std::map<int32_t, std::string> completados;
+    for (const GrupoFeito& g : grupos_)
+        for (const DuplicataFeita& d : g.duplicatas)
+            for (const Preenchimento& p : d.preenchimentos) {
+                std::string& texto = completados[d.duplicata];
+                texto += (texto.empty() ? "" : " | ") + p.antes.coluna + "=" +
+                         (p.depois.nulo ? std::string() : TextoLegivel(p.depois));
+            }
+    return completados;
+}
+
+int Relatorio::CamposCompletados() const {
+    int campos = 0;
+    for (const GrupoFeito& g : grupos_)
+        for (const DuplicataFeita& d : g.duplicatas)
+            if (d.completa && !d.desfeita)
+                campos += static_cast<int>(d.preenchimentos.size());
+    return campos;
+}
+
 void Relatorio::DuplicataConcluida() {
     // Also asked between groups, when the last duplicate may be one left whole.
     if (!grupos_.empty() && !grupos_.back().duplicatas.empty() &&
@@ -154,6 +182,8 @@ void Relatorio::Escreve(std::ostream& saida) const {
             saida << "\n";
             for (const ComandoFeito& c : d.comandos)
                 saida << "    " << c.rotina << " " << c.tabela << ": " << Linhas(c.linhas) << "\n";
+            for (const Preenchimento& p : d.preenchimentos)
+                saida << "    completa " << TextoPreenchimento(p) << "\n";
         }
     }
     EscreveTotais(saida);

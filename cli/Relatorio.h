@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/Argumentos.h"
+#include "diario/Preenchimento.h"
 #include "merge/Plano.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct DuplicataFeita : Duplicata {
     bool desfeita = false;                     // refused, and undone in both databases
     std::string protegida;                     // left whole: the rows outside the plan that point at it
     std::vector<ComandoFeito> comandos;
+    std::vector<Preenchimento> preenchimentos; // the survivor's fields it filled (--completar)
 };
 
 struct GrupoFeito {
@@ -50,6 +52,11 @@ public:
     // Lines on the duplicates left whole (none when there are none).
     void EscreveProtegidas(std::ostream& saida) const;
     void ComandoExecutado(const std::string& rotina, const std::string& tabela, long linhas);
+    void Preenchido(const Preenchimento& preenchimento);
+    // Per duplicate code (the plan's code of its row), the fields it filled: "CLI_FONE=3333 | ...".
+    std::map<int32_t, std::string> Completados() const;
+    // The fields filled by the duplicates merged whole.
+    int CamposCompletados() const;
     // The duplicate under way has run its whole sequence.
     void DuplicataConcluida();
 

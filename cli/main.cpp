@@ -296,6 +296,7 @@ public:
         });
         Escolhas escolhas;
         escolhas.unificarGrafias = opcoes_.unificarGrafias;
+        escolhas.completar = opcoes_.completar;
         if (plano)
             escolhas.plano = plano->grupos;
         unificador_.DefineEscolhas(std::move(escolhas));
@@ -411,11 +412,15 @@ private:
             }
         }
         relatorio_.Escreve(std::cout);
+        if (opcoes_.completar && fim_ != Fim::SemConexao)
+            std::cout << "Campos vazios que --completar preencheria nos sobreviventes: "
+                      << relatorio_.CamposCompletados() << "\n";
         if (fim_ == Fim::SemConexao)
             return;
         if (opcoes_.planoSaida && fim_ == Fim::Concluido) {
             try {
-                EscrevePlano(*opcoes_.planoSaida, opcoes_.sistema, unificador_.GruposDecididos());
+                EscrevePlano(*opcoes_.planoSaida, opcoes_.sistema, unificador_.GruposDecididos(),
+                             relatorio_.Completados());
                 std::cout << "\nPlano gravado em " << opcoes_.planoSaida->string() << " ("
                           << Contagem(static_cast<int>(unificador_.GruposDecididos().size()), "grupo",
                                       "grupos")
@@ -481,7 +486,11 @@ private:
                 std::cout << "Gravado nas bases: "
                           << Contagem(unificador_.DuplicatasUnificadas(), "duplicata", "duplicatas")
                           << " unificada(s) por inteiro, em "
-                          << Contagem(unificador_.GruposTocados(), "grupo", "grupos") << ".\n";
+                          << Contagem(unificador_.GruposTocados(), "grupo", "grupos") << "."
+                          << (opcoes_.completar ? " Campos vazios completados nos sobreviventes: " +
+                                                      std::to_string(relatorio_.CamposCompletados()) + "."
+                                                : "")
+                          << "\n";
             else
                 std::cout << "Nada foi gravado" << (semGravar_.empty() ? "." : ": " + semGravar_) << "\n";
         }
@@ -632,7 +641,7 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
     }
     for (const std::string& m : r.mensagens)
         Erro(ParaTerminal(m));
-    int revertidas = 0, recusadas = 0, naoGravadas = 0;
+    int revertidas = 0, recusadas = 0, naoGravadas = 0, camposMantidos = 0;
     for (const DuplicataRevertida& d : r.duplicatas) {
         std::cout << "Documento " << d.duplicata.documento << ": duplicata " << d.duplicata.duplicata;
         if (!d.duplicata.nomeDuplicata.empty())
@@ -641,7 +650,13 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
         if (d.estado == EstadoDuplicata::kRevertida) {
             ++revertidas;
             std::cout << (opcoes.simular ? "seria desfeita" : "desfeita") << " - " << d.reinseridas
-                      << " linha(s) reinserida(s), " << d.devolvidas << " linha(s) devolvida(s)\n";
+                      << " linha(s) reinserida(s), " << d.devolvidas << " linha(s) devolvida(s)";
+            if (d.restaurados || !d.camposMantidos.empty())
+                std::cout << ", " << d.restaurados << " campo(s) completado(s) devolvido(s)";
+            std::cout << "\n";
+            for (const std::string& campo : d.camposMantidos)
+                std::cout << "  CAMPO RECUSADO: " << campo << "\n";
+            camposMantidos += static_cast<int>(d.camposMantidos.size());
         } else if (d.estado == EstadoDuplicata::kRecusada) {
             ++recusadas;
             std::cout << "RECUSADA: " << d.motivo << "\n";
@@ -654,6 +669,9 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
               << (opcoes.simular ? "seriam desfeitas" : "desfeitas") << ", " << recusadas << " recusada(s), "
               << naoGravadas << " sem nada a desfazer." << (opcoes.simular ? " Nada foi gravado." : "")
               << "\n";
+    if (camposMantidos)
+        std::cout << camposMantidos
+                  << " campo(s) completado(s) pela unificação mudaram depois dela e ficaram como estão.\n";
     if (!r.diario.empty())
         std::cout << "Diário do desfazer: " << r.diario.string() << "\n";
     bool soltasNovas = false;
@@ -670,7 +688,7 @@ int ExecutaDesfazer(const Opcoes& opcoes) {
             soltasNovas = true;
         }
     }
-    return recusadas > 0 || soltasNovas ? kFalha : kSucesso;
+    return recusadas > 0 || camposMantidos > 0 || soltasNovas ? kFalha : kSucesso;
 }
 
 } // namespace

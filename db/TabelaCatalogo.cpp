@@ -1,5 +1,6 @@
 #include "db/TabelaCatalogo.h"
 
+#include "db/Comando.h"
 #include "db/Consulta.h"
 #include "db/Erros.h"
 #include "db/Texto.h"
@@ -44,6 +45,15 @@ TabelaCatalogo LeTabela(Conexao& conexao, const std::string& tabela) {
     return t;
 }
 
+std::vector<std::string> ColunasDeChaves(Conexao& conexao, const std::string& tabela) {
+    return Nomes(conexao, "Q_ColunasDeChaves",
+                 {"SELECT CAST(TRIM(s.RDB$FIELD_NAME) AS VARCHAR(63)) AS NOME FROM RDB$INDICES i",
+                  "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME",
+                  "WHERE i.RDB$RELATION_NAME = :tabela AND (i.RDB$UNIQUE_FLAG = 1 OR "
+                  "i.RDB$FOREIGN_KEY IS NOT NULL)"},
+                 tabela);
+}
+
 std::string Identificador(const std::string& nome, unsigned short dialeto) {
     bool simples = !nome.empty() && nome.size() <= 63 && std::isupper(static_cast<unsigned char>(nome[0]));
     for (const char c : nome)
@@ -60,6 +70,21 @@ std::string Identificador(const std::string& nome, unsigned short dialeto) {
         citado += c;
     }
     return citado + "\"";
+}
+
+std::vector<ValorColuna> DescreveColunas(Conexao& conexao, const TabelaCatalogo& t) {
+    std::vector<ValorColuna> colunas;
+    if (t.colunas.empty())
+        return colunas;
+    std::string lista;
+    for (const std::string& coluna : t.colunas)
+        lista += (lista.empty() ? "" : ", ") + Identificador(coluna, conexao.Dialeto());
+    Comando comando;
+    conexao.Prepara(comando, "SELECT " + lista + " FROM " + Identificador(t.nome, conexao.Dialeto()));
+    const Descritor& saida = comando.Saida();
+    for (int i = 0; i < saida.Quantidade() && static_cast<size_t>(i) < t.colunas.size(); ++i)
+        colunas.push_back(Descreve(saida.Var(i), t.colunas[static_cast<size_t>(i)]));
+    return colunas;
 }
 
 } // namespace vardelo

@@ -73,14 +73,19 @@ std::string Hex(const std::string& bytes) {
 
 } // namespace
 
-ValorColuna LeValor(const XSQLVAR& v, const std::string& coluna, isc_db_handle* banco,
-                    isc_tr_handle* transacao) {
+ValorColuna Descreve(const XSQLVAR& v, const std::string& coluna) {
     ValorColuna valor;
     valor.coluna = coluna;
     valor.tipo = static_cast<short>(v.sqltype & ~1);
     valor.escala = v.sqlscale;
     valor.subtipo = v.sqlsubtype;
     valor.tamanho = v.sqllen;
+    return valor;
+}
+
+ValorColuna LeValor(const XSQLVAR& v, const std::string& coluna, isc_db_handle* banco,
+                    isc_tr_handle* transacao) {
+    ValorColuna valor = Descreve(v, coluna);
     valor.nulo = (v.sqltype & 1) && v.sqlind && *v.sqlind < 0;
     if (valor.nulo)
         return valor;
@@ -111,6 +116,18 @@ ValorColuna ValorInteiro(int32_t n) {
     valor.nulo = false;
     valor.bytes.assign(reinterpret_cast<const char*>(&n), sizeof n);
     return valor;
+}
+
+int64_t Inteiro(const ValorColuna& v) {
+    if (v.nulo || v.escala != 0)
+        return 0;
+    if (v.tipo == SQL_LONG && v.bytes.size() == 4)
+        return Le<int32_t>(v.bytes);
+    if (v.tipo == SQL_SHORT && v.bytes.size() == 2)
+        return Le<int16_t>(v.bytes);
+    if (v.tipo == SQL_INT64 && v.bytes.size() == 8)
+        return Le<int64_t>(v.bytes);
+    return 0;
 }
 
 void LigaValores(Descritor& entrada, const std::vector<ValorColuna>& valores, isc_db_handle* banco,

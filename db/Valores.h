@@ -5,6 +5,7 @@
 
 #include <ibase.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct ValorColuna {
     bool operator==(const ValorColuna&) const = default;
 };
 
+// A column's type as the engine describes a variable of it: null, no value.
+ValorColuna Descreve(const XSQLVAR& variavel, const std::string& coluna);
 // The value of a fetched variable; a blob is read in the transaction.
 ValorColuna LeValor(const XSQLVAR& variavel, const std::string& coluna, isc_db_handle* banco,
                     isc_tr_handle* transacao);
@@ -38,6 +41,8 @@ void LigaValores(Descritor& entrada, const std::vector<ValorColuna>& valores, is
 
 // A signed 32-bit integer parameter (the statement routines' codes).
 ValorColuna ValorInteiro(int32_t valor);
+// A whole number of scale 0 (SMALLINT, INTEGER, BIGINT); 0 when null or of another type.
+int64_t Inteiro(const ValorColuna& valor);
 
 // The value as a person reads it: digits with the scale's decimal point, dates as
 // YYYY-MM-DD, times as HH:MM:SS.ffff, text and text blobs in UTF-8; other blobs as hexadecimal.

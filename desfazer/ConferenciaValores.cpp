@@ -63,26 +63,6 @@ private:
             return Dominio::Pessoa;
         return std::nullopt;
     }
-    static int64_t Inteiro(const ValorColuna& v) {
-        if (v.nulo || v.escala != 0)
-            return 0;
-        if (v.tipo == SQL_LONG && v.bytes.size() == 4) {
-            int32_t n = 0;
-            std::memcpy(&n, v.bytes.data(), 4);
-            return n;
-        }
-        if (v.tipo == SQL_SHORT && v.bytes.size() == 2) {
-            int16_t n = 0;
-            std::memcpy(&n, v.bytes.data(), 2);
-            return n;
-        }
-        if (v.tipo == SQL_INT64 && v.bytes.size() == 8) {
-            int64_t n = 0;
-            std::memcpy(&n, v.bytes.data(), 8);
-            return n;
-        }
-        return 0;
-    }
 
     void ConfereReferencia(Dominio dominio, const ValorColuna& v, const LinhaImagem& l,
                            const std::string& documento) {
@@ -122,12 +102,9 @@ private:
             problema = "a coluna " + v.coluna + " não existe";
         } else {
             const ValorColuna& c = it->second;
-            if (c.tipo != v.tipo || c.escala != v.escala || c.tamanho != v.tamanho ||
-                (c.tipo != SQL_BLOB && c.subtipo != v.subtipo))
+            if (!DoTipoDaColuna(c, v))
                 problema = "o tipo de " + v.coluna + " não é o do catálogo";
-            else if (!v.nulo && v.tipo != SQL_BLOB &&
-                     (v.tipo == SQL_VARYING ? v.bytes.size() > static_cast<size_t>(v.tamanho)
-                                            : v.bytes.size() != static_cast<size_t>(v.tamanho)))
+            else if (!CabeNaColuna(v))
                 problema = "o valor de " + v.coluna + " não cabe na coluna";
         }
         if (!problema.empty())
@@ -144,21 +121,8 @@ private:
         if (t.colunas.empty())
             throw ErroDiario("O diário não confere com as bases: a tabela " + tabela +
                              " não existe. Nada foi desfeito");
-        std::string lista;
-        for (const std::string& coluna : t.colunas)
-            lista += (lista.empty() ? "" : ", ") + Identificador(coluna, conexao.Dialeto());
-        Comando comando;
-        conexao.Prepara(comando, "SELECT " + lista + " FROM " + Identificador(t.nome, conexao.Dialeto()));
-        const Descritor& saida = comando.Saida();
-        for (int i = 0; i < saida.Quantidade() && static_cast<size_t>(i) < t.colunas.size(); ++i) {
-            const XSQLVAR& x = saida.Var(i);
-            ValorColuna c;
-            c.tipo = static_cast<short>(x.sqltype & ~1);
-            c.escala = x.sqlscale;
-            c.subtipo = x.sqlsubtype;
-            c.tamanho = x.sqllen;
-            colunas[t.colunas[static_cast<size_t>(i)]] = c;
-        }
+        for (ValorColuna& c : DescreveColunas(conexao, t))
+            colunas[c.coluna] = std::move(c);
         return colunas;
     }
 
@@ -169,6 +133,17 @@ private:
 };
 
 } // namespace
+
+bool DoTipoDaColuna(const ValorColuna& c, const ValorColuna& v) {
+    return c.tipo == v.tipo && c.escala == v.escala && c.tamanho == v.tamanho &&
+           (c.tipo == SQL_BLOB || c.subtipo == v.subtipo);
+}
+
+bool CabeNaColuna(const ValorColuna& v) {
+    return v.nulo || v.tipo == SQL_BLOB ||
+           (v.tipo == SQL_VARYING ? v.bytes.size() <= static_cast<size_t>(v.tamanho)
+                                  : v.bytes.size() == static_cast<size_t>(v.tamanho));
+}
 
 void ConfereValores(Sessao& sessao, const std::vector<const DuplicataDiario*>& unidades) {
     ConferenciaValores(sessao).Confere(unidades);

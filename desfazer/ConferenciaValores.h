@@ -24,4 +24,9 @@ class Sessao;
 // this same undo.
 void ConfereValores(Sessao& sessao, const std::vector<const DuplicataDiario*>& unidades);
 
+// Whether a journal's value has the type, scale, length and (but for a blob) subtype of its
+// column as the catalog describes it, and whether its bytes fit that length.
+bool DoTipoDaColuna(const ValorColuna& coluna, const ValorColuna& valor);
+bool CabeNaColuna(const ValorColuna& valor);
+
 } // namespace vardelo

@@ -3,9 +3,11 @@
 #include "db/ArquivoIni.h"
 #include "db/Comando.h"
 #include "db/Erros.h"
+#include "db/Roda.h"
 #include "db/TabelaCatalogo.h"
 #include "db/Texto.h"
 #include "desfazer/ConferenciaValores.h"
+#include "desfazer/Preenchimentos.h"
 #include "diario/DiarioSqlite.h"
 #include "sessao/Conecta.h"
 #include "sessao/Unidade.h"
@@ -19,34 +21,6 @@ namespace vardelo {
 namespace {
 
 constexpr const char* kSavepoint = "VARDELO_DESFAZ";
-
-// Runs one statement with typed parameters in the connection's transaction: the rows it
-// returns, or the rows it changed.
-struct Execucao {
-    std::vector<std::vector<ValorColuna>> linhas;
-    long alteradas = 0;
-};
-
-Execucao Roda(Conexao& conexao, const std::string& sql, const std::vector<ValorColuna>& parametros) {
-    Comando comando;
-    conexao.Prepara(comando, sql);
-    comando.DescreveEntrada();
-    LigaValores(comando.Entrada(), parametros, conexao.Banco(), conexao.Transacao());
-    comando.Executa(conexao.Transacao());
-    Execucao r;
-    Descritor& saida = comando.Saida();
-    if (saida.Quantidade() > 0) {
-        while (comando.Busca()) {
-            std::vector<ValorColuna> linha;
-            for (int i = 0; i < saida.Quantidade(); ++i)
-                linha.push_back(LeValor(saida.Var(i), "", conexao.Banco(), conexao.Transacao()));
-            r.linhas.push_back(std::move(linha));
-        }
-    } else {
-        r.alteradas = comando.LinhasAlteradas();
-    }
-    return r;
-}
 
 std::string Legivel(const ValorColuna& v) {
     return v.nulo ? "nulo" : TextoLegivel(v);
@@ -284,18 +258,25 @@ DuplicataRevertida Revertedor::Reverte(const DuplicataDiario& d, const std::stri
     }
     auto toca = [&](bool financeiro) {
         return std::any_of(d.linhas.begin(), d.linhas.end(),
-                           [&](const LinhaImagem& l) { return l.financeiro == financeiro; });
+                           [&](const LinhaImagem& l) { return l.financeiro == financeiro; }) ||
+               std::any_of(d.preenchimentos.begin(), d.preenchimentos.end(),
+                           [&](const Preenchimento& p) { return p.financeiro == financeiro; });
     };
     Unidade unidade(c_, toca(false), toca(true), kSavepoint);
     try {
+        // The filled fields first: the merge read its rows before it filled them.
+        r.restaurados = RestauraPreenchimentos(c_.Zirel(), c_.Financeiro(), d, r.camposMantidos);
         Aplica(d, r);
     } catch (const std::exception& e) {
         // The duplicate stays as the merge left it, on both sides; when that cannot be kept
         // apart from the rest (a side lost its work), nothing of the undo is kept.
         if (!unidade.Desfaz())
             throw;
-        r = DuplicataRevertida{r.duplicata, EstadoDuplicata::kRecusada, e.what(), 0, 0};
-        return r;
+        DuplicataRevertida recusada;
+        recusada.duplicata = r.duplicata;
+        recusada.estado = EstadoDuplicata::kRecusada;
+        recusada.motivo = e.what();
+        return recusada;
     }
     unidade.Libera(true);
     r.estado = EstadoDuplicata::kRevertida;
@@ -406,11 +387,15 @@ void Anota(Sessao& c, const DuplicataRevertida& r) {
     DuplicataDiario d = r.duplicata;
     d.estado = r.estado;
     d.detalhe = r.motivo;
+    for (const std::string& campo : r.camposMantidos)
+        d.detalhe += (d.detalhe.empty() ? "" : "; ") + campo;
     const int64_t id = diario->InicioDuplicata(d);
     if (r.reinseridas)
         diario->Comando(id, 1, "Reinsere", "", r.reinseridas);
     if (r.devolvidas)
         diario->Comando(id, 2, "Devolve", "", r.devolvidas);
+    if (r.restaurados)
+        diario->Comando(id, 3, "Restaura", "", r.restaurados);
 }
 
 // Records what was put back, commits both databases in two phases and records how that ended.
@@ -460,6 +445,7 @@ ResultadoDesfazer Desfaz(Sessao& c, const std::filesystem::path& arquivo, const 
         Escolha::DosBancos(conteudo.cabecalho.bancoClientes, conteudo.cabecalho.bancoFinanceiro);
     resultado.mensagens = Conecta(c, escolha, nullptr).limbo;
     ConfereValores(c, unidades);
+    ConferePreenchimentos(c.Zirel(), c.Financeiro(), unidades);
     if (opcoes.aposConectar)
         opcoes.aposConectar(c);
     std::optional<DesfazimentoDiario> anotado = AbreDiarios(c, conteudo, arquivo, opcoes, fabrica, resultado);

@@ -37,6 +37,9 @@ struct DuplicataRevertida {
     std::string motivo;        // why it was refused
     int reinseridas = 0;       // deleted rows inserted again
     int devolvidas = 0;        // changed rows pointed back
+    int restaurados = 0;       // fields filled by --completar given back their old value
+    // Fields filled by --completar and changed since: left as they are, each with why.
+    std::vector<std::string> camposMantidos;
 };
 
 struct ResultadoDesfazer {

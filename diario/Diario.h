@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/Valores.h"
+#include "diario/Preenchimento.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +60,7 @@ struct DuplicataDiario : Duplicata {
     std::string estado;            // see EstadoDuplicata
     std::string detalhe;           // an undo's reason for refusing
     std::vector<LinhaImagem> linhas;
+    std::vector<Preenchimento> preenchimentos; // the survivor's fields it filled (--completar), in order
 };
 
 namespace EstadoDuplicata {
@@ -96,6 +98,8 @@ public:
     // Something the run did besides merging (a limbo transaction resolved).
     virtual void Evento(const std::string& texto) = 0;
     virtual void Grava() = 0;
+    // A field of the survivor the duplicate's merge filled, told before its statements end.
+    virtual void Preenchido(int64_t /*duplicata*/, const Preenchimento& /*preenchimento*/) {}
     // How the run's pending work ended; made durable at once.
     virtual void Fim(const std::string& estado, const std::string& detalhe = {}) = 0;
 };

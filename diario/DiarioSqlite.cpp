@@ -1,5 +1,8 @@
 #include "diario/DiarioSqlite.h"
 
+#include "diario/DiarioPreenchimentos.h"
+#include "diario/SqliteApoio.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -20,6 +23,45 @@
 namespace vardelo {
 
 namespace fs = std::filesystem;
+
+namespace sqlite {
+
+std::string Texto(sqlite3_stmt* c, int coluna) {
+    const auto* p = sqlite3_column_text(c, coluna);
+    return p ? reinterpret_cast<const char*>(p) : "";
+}
+
+std::string Bytes(sqlite3_stmt* c, int coluna) {
+    const void* p = sqlite3_column_blob(c, coluna);
+    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(c, coluna)))
+             : "";
+}
+
+void LigaTexto(sqlite3_stmt* c, int i, const std::string& texto) {
+    sqlite3_bind_text(c, i, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
+}
+
+ValorColuna ColunaDoValor(sqlite3_stmt* c, int coluna) {
+    ValorColuna v;
+    v.coluna = Texto(c, coluna);
+    v.tipo = static_cast<short>(sqlite3_column_int(c, coluna + 1));
+    v.escala = static_cast<short>(sqlite3_column_int(c, coluna + 2));
+    v.subtipo = static_cast<short>(sqlite3_column_int(c, coluna + 3));
+    v.tamanho = static_cast<short>(sqlite3_column_int(c, coluna + 4));
+    return v;
+}
+
+std::string Utf8(const fs::path& caminho) {
+    const std::u8string u = caminho.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+} // namespace sqlite
+
+using sqlite::Bytes;
+using sqlite::LigaTexto;
+using sqlite::Texto;
+using sqlite::Utf8;
 
 namespace {
 
@@ -52,26 +94,6 @@ INSERT INTO sobre VALUES
  ('valor: as colunas de cada linha como eram; texto legível e bytes exatos. A visão linhas_antes junta tudo.'),
  ('comando: as linhas alteradas por cada comando. Desfazer: vardelo-cli --desfazer ESTE_ARQUIVO.');
 )";
-
-std::string Texto(sqlite3_stmt* c, int coluna) {
-    const auto* p = sqlite3_column_text(c, coluna);
-    return p ? reinterpret_cast<const char*>(p) : "";
-}
-
-std::string Bytes(sqlite3_stmt* c, int coluna) {
-    const void* p = sqlite3_column_blob(c, coluna);
-    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(c, coluna)))
-             : "";
-}
-
-void LigaTexto(sqlite3_stmt* c, int i, const std::string& texto) {
-    sqlite3_bind_text(c, i, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
-}
-
-std::string Utf8(const fs::path& caminho) {
-    const std::u8string u = caminho.u8string();
-    return std::string(u.begin(), u.end());
-}
 
 } // namespace
 
@@ -180,6 +202,7 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::Cria(const fs::path& arquivo, const 
     diario->Executa("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_spill = OFF;");
     diario->Executa("BEGIN");
     diario->Executa(kEsquema);
+    diario->Executa(kEsquemaPreenchimentos);
     sqlite3_stmt* c = diario->Prepara("INSERT INTO execucao VALUES (?, ?, ?, ?, ?, ?, ?)");
     int i = 0;
     for (const std::string* campo :
@@ -465,12 +488,7 @@ ConteudoDiario LeDiario(const fs::path& arquivo) {
                  const auto l = linhas.find(sqlite3_column_int64(c, 0));
                  if (l == linhas.end())
                      throw ErroDiario("Diário inconsistente: valor sem linha em " + Utf8(arquivo));
-                 ValorColuna v;
-                 v.coluna = Texto(c, 1);
-                 v.tipo = static_cast<short>(sqlite3_column_int(c, 2));
-                 v.escala = static_cast<short>(sqlite3_column_int(c, 3));
-                 v.subtipo = static_cast<short>(sqlite3_column_int(c, 4));
-                 v.tamanho = static_cast<short>(sqlite3_column_int(c, 5));
+                 ValorColuna v = sqlite::ColunaDoValor(c, 1);
                  v.nulo = sqlite3_column_int(c, 6) != 0;
                  v.bytes = Bytes(c, 7);
                  conteudo.duplicatas[l->second.first].linhas[l->second.second].valores.push_back(
@@ -493,7 +511,13 @@ ConteudoDiario LeDiario(const fs::path& arquivo) {
                      }
                      conteudo.desfazimentos.push_back(std::move(d));
                  });
+    LePreenchimentos(banco, arquivo, conteudo.duplicatas, duplicatas);
     return conteudo;
+}
+
+void DiarioSqlite::Preenchido(int64_t duplicata, const Preenchimento& preenchimento) {
+    if (!GravaPreenchimento(banco_.get(), duplicata, preenchimento))
+        Falha("gravar");
 }
 
 } // namespace vardelo

@@ -48,6 +48,7 @@ public:
     void Evento(const std::string& texto) override;
     void Grava() override;
     void Fim(const std::string& estado, const std::string& detalhe) override;
+    void Preenchido(int64_t duplicata, const Preenchimento& preenchimento) override;
 
     // Bytes of page cache the journal may fill before what it holds is committed early.
     void DefineCacheMaximo(int bytes) { cacheMaximo_ = bytes; }

@@ -28,17 +28,20 @@ std::string Maiusculas(std::string texto) {
 }
 
 // Catalog names are CHAR columns: trimmed and cast so that they come back as plain text.
+// Every foreign key to the table, of one column or several: COLUNA is its column at the place of
+// the referenced key's `chave` (empty when the referenced key does not hold it).
 const std::vector<std::string> kChaves{
     "SELECT CAST(TRIM(rc.RDB$RELATION_NAME) AS VARCHAR(93)) AS TABELA,",
-    "       CAST(TRIM(seg.RDB$FIELD_NAME) AS VARCHAR(93)) AS COLUNA,",
+    "       CAST(TRIM((SELECT seg.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS seg",
+    "                  JOIN RDB$INDEX_SEGMENTS useg ON useg.RDB$FIELD_POSITION = seg.RDB$FIELD_POSITION",
+    "                  WHERE seg.RDB$INDEX_NAME = rc.RDB$INDEX_NAME AND useg.RDB$INDEX_NAME = "
+    "uq.RDB$INDEX_NAME",
+    "                    AND useg.RDB$FIELD_NAME = :chave)) AS VARCHAR(93)) AS COLUNA,",
     "       CAST(TRIM(rc.RDB$CONSTRAINT_NAME) AS VARCHAR(93)) AS RESTRICAO,",
-    "       CAST(TRIM(ref.RDB$DELETE_RULE) AS VARCHAR(33)) AS REGRA,",
-    "       CAST((SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS s2 WHERE s2.RDB$INDEX_NAME = rc.RDB$INDEX_NAME)",
-    "            AS VARCHAR(11)) AS SEGMENTOS",
+    "       CAST(TRIM(ref.RDB$DELETE_RULE) AS VARCHAR(33)) AS REGRA",
     "FROM RDB$RELATION_CONSTRAINTS rc",
     "JOIN RDB$REF_CONSTRAINTS ref ON ref.RDB$CONSTRAINT_NAME = rc.RDB$CONSTRAINT_NAME",
     "JOIN RDB$RELATION_CONSTRAINTS uq ON uq.RDB$CONSTRAINT_NAME = ref.RDB$CONST_NAME_UQ",
-    "JOIN RDB$INDEX_SEGMENTS seg ON seg.RDB$INDEX_NAME = rc.RDB$INDEX_NAME",
     "WHERE rc.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND uq.RDB$RELATION_NAME = :tabela"};
 
 // Integer columns (SMALLINT, INTEGER, BIGINT, unscaled, stored) of user tables, by name.
@@ -126,7 +129,8 @@ std::vector<std::pair<std::string, std::string>> ColunasDoPlano(bool financeiro)
     return colunas;
 }
 
-std::vector<ColunaReferencia> DescobreReferencias(Conexao& conexao, bool financeiro) {
+std::vector<ColunaReferencia> DescobreReferencias(Conexao& conexao, bool financeiro,
+                                                  std::vector<std::string>* semCodigo) {
     const std::string referida = TabelaReferida(financeiro);
     const std::string chave = ChaveReferida(financeiro);
     const auto plano = ColunasDoPlano(financeiro);
@@ -136,12 +140,18 @@ std::vector<ColunaReferencia> DescobreReferencias(Conexao& conexao, bool finance
             return false;
         return std::find(plano.begin(), plano.end(), std::pair{tabela, coluna}) == plano.end();
     };
-    for (const auto& l : Le(conexao, "Q_ChavesReferencias", kChaves, {{"tabela", referida}},
-                            {"TABELA", "COLUNA", "RESTRICAO", "REGRA", "SEGMENTOS"})) {
-        // A key of several columns cannot refer to a single code.
-        if (l[4] != "1" || !fora(l[0], l[1]))
-            continue;
-        colunas.push_back({financeiro, l[0], l[1], l[2], l[3]});
+    for (const auto& l : Le(conexao, "Q_ChavesReferencias", kChaves, {{"tabela", referida}, {"chave", chave}},
+                            {"TABELA", "COLUNA", "RESTRICAO", "REGRA"})) {
+        // A key whose column at the code's place holds codes refers to a client or person like
+        // a key of that column alone. Any other key to the table cannot be followed by code: it
+        // only matters when its rule changes rows as a duplicate is deleted.
+        if (!l[1].empty() && InspecionaColuna(conexao, l[0], l[1]) == EstadoColuna::Inteira) {
+            if (fora(l[0], l[1]))
+                colunas.push_back({financeiro, l[0], l[1], l[2], l[3]});
+        } else if (l[3] == "CASCADE" || l[3] == "SET NULL" || l[3] == "SET DEFAULT") {
+            if (semCodigo)
+                semCodigo->push_back(l[2] + " (" + l[0] + ", ON DELETE " + l[3] + ")");
+        }
     }
     for (const auto& l :
          Le(conexao, "Q_ColunasReferencias", kColunasComNome, {{"coluna", chave}}, {"TABELA", "COLUNA"})) {

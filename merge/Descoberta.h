@@ -31,12 +31,16 @@ const char* ChaveReferida(bool financeiro);
 // The columns the plan repoints in one database, as (TABELA, COLUNA) in upper case.
 std::vector<std::pair<std::string, std::string>> ColunasDoPlano(bool financeiro);
 
-// Reads the catalog, in the connection's transaction, and changes nothing: every foreign key of
-// one column to TB_Clientes or TB_Pessoas with its delete rule, and every integer column named
-// after the key (CLI_CODIGO, PES_CODIGO) of a table that is neither a view nor a system table.
-// Columns the plan repoints and the key itself are left out. Only what Firebird 2.5 also
-// accepts is asked. Ordered by table and column.
-std::vector<ColunaReferencia> DescobreReferencias(Conexao& conexao, bool financeiro);
+// Reads the catalog, in the connection's transaction, and changes nothing: every foreign key to
+// TB_Clientes or TB_Pessoas whose column at the key's place is an integer (a key of several
+// columns too), with its delete rule, and every integer column named after the key (CLI_CODIGO,
+// PES_CODIGO) of a table that is neither a view nor a system table. Columns the plan repoints and
+// the key itself are left out. Foreign keys to the table that hold no such column but would
+// delete or change rows with a duplicate (CASCADE, SET NULL, SET DEFAULT) go to `semCodigo`, as
+// "RESTRICAO (TABELA, ON DELETE REGRA)". Only what Firebird 2.5 also accepts is asked. Ordered by
+// table and column.
+std::vector<ColunaReferencia> DescobreReferencias(Conexao& conexao, bool financeiro,
+                                                  std::vector<std::string>* semCodigo = nullptr);
 
 // What the catalog says of a column named for repointing.
 enum class EstadoColuna { Inteira, SemTabela, Visao, SemColuna, NaoInteira };

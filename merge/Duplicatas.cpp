@@ -21,10 +21,13 @@ ErroCliente Inteira(const Tarefa& t, const std::string& motivo, int vezes) {
 } // namespace
 
 Duplicatas::Duplicatas(Sessao& sessao, Progresso& progresso, LeitorImagens& leitor)
-    : sessao_(sessao), progresso_(progresso), leitor_(leitor) {}
+    : sessao_(sessao), progresso_(progresso), leitor_(leitor),
+      completador_(sessao.Zirel(), sessao.Financeiro()) {}
 
-void Duplicatas::Inicia(const Lado& lado) {
+void Duplicatas::Inicia(const Lado& lado, bool completar) {
     lado_ = &lado;
+    completar_ = completar;
+    completador_.Reinicia();
     interrompido_ = false;
     unificadas_ = gruposTocados_ = 0;
     grupoTocado_ = false;
@@ -59,6 +62,8 @@ void Duplicatas::Executa(Tarefa& t, const std::vector<long>* contagens) {
     } else {
         ExecutaSozinha(t);
     }
+    for (const Preenchimento& p : t.preenchimentos)
+        progresso_.Preenchido(p);
     ++unificadas_;
     if (!std::exchange(grupoTocado_, true))
         ++gruposTocados_;
@@ -129,6 +134,8 @@ void Duplicatas::ExecutaSozinha(Tarefa& t) {
         std::vector<long> linhas;
         std::string diferenca;
         try {
+            Completa(t);
+            AnotaPreenchimentos(t, noDiario);
             for (size_t i = 0; i < t.passos.size(); ++i) {
                 const Rotina& r = *t.passos[i]->rotina;
                 Conexao& conexao = r.financeiro ? sessao_.Financeiro() : sessao_.Zirel();
@@ -204,6 +211,31 @@ std::vector<ChamadaRotina> Duplicatas::Chamadas(const Tarefa& t) {
         chamadas.push_back(
             {t.passos[i]->rotina, static_cast<int>(i + 1), t.valores[i].first, t.valores[i].second});
     return chamadas;
+}
+
+void Duplicatas::Completa(Tarefa& t) {
+    t.preenchimentos.clear();
+    if (!completar_ || !t.ehDuplicata || !t.protegida.empty() || t.passos.empty())
+        return;
+    auto junta = [&](bool financeiro, int32_t sobrevivente, int32_t duplicata) {
+        std::vector<Preenchimento> feitos = completador_.Completa(financeiro, sobrevivente, duplicata);
+        t.preenchimentos.insert(t.preenchimentos.end(), feitos.begin(), feitos.end());
+    };
+    if (lado_->pessoas) {
+        junta(true, t.sobrevivente, t.duplicata);
+        return;
+    }
+    junta(false, t.sobrevivente, t.duplicata);
+    // The survivor's person takes the duplicate's fields only when the duplicate's person is
+    // merged into it.
+    if (lado_->integrado && t.motivo == SemFinanceiro::Nao)
+        junta(true, t.sobreviventeFinanceiro, t.duplicataFinanceiro);
+}
+
+void Duplicatas::AnotaPreenchimentos(const Tarefa& t, int64_t noDiario) {
+    if (Diario* diario = sessao_.DiarioAtual())
+        for (const Preenchimento& p : t.preenchimentos)
+            diario->Preenchido(noDiario, p);
 }
 
 void Duplicatas::Protege(const Tarefa& t) {

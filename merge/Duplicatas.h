@@ -2,6 +2,7 @@
 // engines share.
 #pragma once
 
+#include "merge/Completa.h"
 #include "merge/Imagens.h"
 #include "merge/Progresso.h"
 #include "merge/Referencias.h"
@@ -18,8 +19,9 @@ class Duplicatas {
 public:
     Duplicatas(Sessao& sessao, Progresso& progresso, LeitorImagens& leitor);
 
-    // A new run of `lado`: nothing deleted, left whole or asked to stop yet.
-    void Inicia(const Lado& lado);
+    // A new run of `lado`: nothing deleted, left whole or asked to stop yet; with `completar`,
+    // each survivor's empty fields are filled from its duplicates (--completar).
+    void Inicia(const Lado& lado, bool completar = false);
     // Tells the front end of a task; runs a duplicate (ExecutaSozinha), or, given the counts of
     // its batch, which the journal already holds, only tells the front end.
     void Executa(Tarefa& tarefa, const std::vector<long>* contagens);
@@ -40,6 +42,11 @@ public:
     static std::vector<long> LinhasAnotadas(const Tarefa& tarefa, const std::vector<LinhaImagem>& imagens);
     // The calls whose rows the journal records before they run.
     static std::vector<ChamadaRotina> Chamadas(const Tarefa& tarefa);
+    // With --completar, fills the survivor's empty fields from the duplicate, in the unit its
+    // statements run in and before them (they delete the rows it reads); kept in the task.
+    void Completa(Tarefa& tarefa);
+    // The journal's record of the fields the duplicate filled.
+    void AnotaPreenchimentos(const Tarefa& tarefa, int64_t noDiario);
 
     // The codes the run deleted: clients, then persons (for the reference check).
     const std::vector<int32_t>& Excluidos(bool financeiro) const { return excluidos_[financeiro ? 1 : 0]; }
@@ -66,6 +73,8 @@ private:
     Progresso& progresso_;
     LeitorImagens& leitor_;
     const Lado* lado_ = nullptr;
+    bool completar_ = false;
+    Completador completador_;
     bool interrompido_ = false;
     int unificadas_ = 0;
     int gruposTocados_ = 0;

@@ -72,6 +72,8 @@ struct Escolhas {
     bool unificarGrafias = false;
     // The groups to merge, in this order, each as it says; none: every group of the database.
     std::optional<std::vector<GrupoPlano>> plano;
+    // The survivor's empty fields filled from its duplicates (db/Completaveis.h says which).
+    bool completar = false;
 };
 
 // Raised before anything changes when the databases no longer hold what a plan says: one text

@@ -142,6 +142,7 @@ void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std:
             if (!t.ehDuplicata || !t.protegida.empty())
                 continue;
             anotadas.push_back(duplicatas_.AnotaInicio(t, std::move(t.imagens)));
+            duplicatas_.AnotaPreenchimentos(t, anotadas.back());
             duplicatas_.AnotaComandos(t, anotadas.back(), contagens[j]);
             diario->FimDuplicata(anotadas.back(), EstadoDuplicata::kUnificada);
         }
@@ -218,6 +219,8 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
     std::vector<std::vector<long>> contagens;
     Unidade lote(sessao_, zirel, fin, kSavepointLote);
     try {
+        for (Tarefa& t : tarefas)
+            duplicatas_.Completa(t); // before the blocks delete the duplicates it reads
         mudanca = ExecutaBlocos(tarefas, contagens);
     } catch (...) {
         lote.Desfaz();

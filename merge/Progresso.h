@@ -2,6 +2,7 @@
 // only draws them (the gauge keeps its own rules) and never reads its display back.
 #pragma once
 
+#include "diario/Preenchimento.h"
 #include "merge/Plano.h"
 #include "sessao/Mensagens.h"
 
@@ -51,6 +52,9 @@ public:
     // Whether the counts told to ComandoExecutado are used. When neither the front end nor the
     // run's journal keeps them, the statements are not asked for them (a round trip each).
     virtual bool QuerContagens() const { return false; }
+    // A field of the survivor the duplicate under way filled (--completar), told once the
+    // duplicate is merged whole, before DuplicataConcluida.
+    virtual void Preenchido(const Preenchimento& /*preenchimento*/) {}
     // Asked after each complete duplicate and between groups: true stops the run there.
     virtual bool InterrupcaoPedida() { return false; }
 };

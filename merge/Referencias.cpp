@@ -83,10 +83,23 @@ void Referencias::Prepara(Sistema sistema, Conexao* zirel, Conexao* financeiro,
     // The databases whose rows the run deletes: their references are the ones that matter.
     Conexao* bancos[2] = {sistema != Sistema::Financeiro ? zirel : nullptr,
                           sistema != Sistema::Quenlo ? financeiro : nullptr};
+    std::vector<std::string> semCodigo;
     for (const bool fin : {false, true})
         if (Conexao* c = bancos[fin ? 1 : 0])
-            for (ColunaReferencia& coluna : DescobreReferencias(*c, fin))
+            for (ColunaReferencia& coluna : DescobreReferencias(*c, fin, &semCodigo))
                 descobertas_.push_back({std::move(coluna), opcoes_.repontarDescobertas, {}});
+    // Such a key would take rows with a deleted duplicate, and no code says which duplicates
+    // it reaches: the run cannot leave them whole, so it does not start.
+    if (!semCodigo.empty()) {
+        std::string chaves;
+        for (const std::string& c : semCodigo)
+            chaves += (chaves.empty() ? "" : ", ") + c;
+        throw ErroCliente("Estas chaves estrangeiras apagariam ou mudariam linhas ao excluir uma duplicata, "
+                          "e não passam pela coluna do código (CLI_CODIGO, PES_CODIGO): " +
+                          chaves +
+                          ". Troque a regra ON DELETE delas para NO ACTION antes de unificar. "
+                          "Nada foi alterado.");
+    }
 
     // Named columns must exist; the settings file may also name the other system's columns,
     // which a run of one system does not use.

@@ -5,6 +5,7 @@
 #include "db/Conexao.h"
 #include "db/Consulta.h"
 #include "diario/Diario.h"
+#include "diario/Preenchimento.h"
 #include "merge/Plano.h"
 
 #include <cstdint>
@@ -63,8 +64,9 @@ struct Tarefa : Duplicata {
     std::vector<const Passo*> passos;
     std::vector<std::pair<int32_t, int32_t>> valores; // bound to each step's two parameters
     bool zirel = false, fin = false;
-    std::vector<LinhaImagem> imagens; // read before its batch ran
-    std::string protegida;            // rows outside the plan that keep it whole
+    std::vector<LinhaImagem> imagens;          // read before its batch ran
+    std::string protegida;                     // rows outside the plan that keep it whole
+    std::vector<Preenchimento> preenchimentos; // the survivor's fields it filled (--completar)
 };
 
 } // namespace vardelo

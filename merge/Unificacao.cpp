@@ -279,7 +279,7 @@ Resultado Unificador::Unifica(const Escolha& escolha) {
                          conectadas.financeiro ? &sessao_.Financeiro() : nullptr, pastaExecutavel_());
     plano_ = referencias_.Passos();
     plano_.insert(plano_.end(), Plano(sistema).begin(), Plano(sistema).end());
-    duplicatas_.Inicia(lado);
+    duplicatas_.Inicia(lado, escolhas_.completar);
     decisor_.Inicia(lado, &plano_, &referencias_, sistema == Sistema::Financeiro && conectadas.zirel);
     sessao_.EncerraDiario(FimDiario::kDesfeita); // a journal left with nothing pending
     if (!CriaDiario(escolha, conectadas, resultado))

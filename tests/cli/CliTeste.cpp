@@ -6,6 +6,7 @@
 #include "tools/Bancos.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <csignal>
@@ -38,15 +39,15 @@ const std::string kTabelaVisitas =
     "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER,"
     " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))";
 
-// The same visits through a key of two columns: no single code column refers to the client, so
-// the run does not find it and its deletion is refused.
-const std::vector<std::string> kVisitasPorDuasColunas{
-    "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_DOCUMENTO UNIQUE (CLI_CODIGO, CLI_CGCCPF)",
-    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, DOCUMENTO "
-    "VARCHAR(18),"
-    " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE, DOCUMENTO) REFERENCES TB_Clientes (CLI_CODIGO, "
-    "CLI_CGCCPF))",
-    "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE, DOCUMENTO) VALUES (1, 17, '12345678000195')"};
+// The same visits through a key that is not the code (a unique column of its own): no column
+// at the code's place refers to the client, so the run does not find it, and as the key neither
+// deletes nor changes rows its rule leaves the deletion to be refused.
+const std::vector<std::string> kVisitasPorOutraChave{
+    "ALTER TABLE TB_Clientes ADD CLI_CHAVE INTEGER", "UPDATE TB_Clientes SET CLI_CHAVE = CLI_CODIGO + 1000",
+    "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_CHAVE UNIQUE (CLI_CHAVE)",
+    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER,"
+    " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE) REFERENCES TB_Clientes (CLI_CHAVE))",
+    "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE) VALUES (1, 1017)"};
 
 std::string SenhaDaExecucao() {
     static const std::string senha = [] {
@@ -485,6 +486,30 @@ TEST(Cli, MotoresFazemAMesmaUnificacao) {
     }
 }
 
+// The preview warns of a key the run cannot follow (it refers to another unique column of the
+// clients) and not of a key of several columns that passes through the code, which the run
+// follows like any other reference.
+TEST(Cli, PreviaAvisaDaChaveQueNaoPassaPeloCodigo) {
+    std::vector<std::string> sql(kVisitasPorOutraChave.begin(), kVisitasPorOutraChave.end() - 1); // no visit
+    sql.insert(sql.end(),
+               {"ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_DOC UNIQUE (CLI_CGCCPF, CLI_CODIGO)",
+                "CREATE TABLE TB_Garantias (GAR_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, DOC "
+                "VARCHAR(18), CONSTRAINT FK_GARANTIAS FOREIGN KEY (DOC, CLIENTE) REFERENCES TB_Clientes "
+                "(CLI_CGCCPF, CLI_CODIGO))"});
+    Instalacao inst(sql);
+    const Resultado previa = inst.Roda({"--simular"});
+    EXPECT_EQ(previa.codigo, 0) << previa.erros;
+    EXPECT_NE(previa.saida.find("Chave estrangeira FK_VISITAS_CLIENTE de TB_VISITAS (CLIENTE) referencia "
+                                "TB_CLIENTES e não é repontada: a exclusão de uma duplicata referida por ela "
+                                "será recusada."),
+              std::string::npos)
+        << previa.saida;
+    EXPECT_EQ(previa.saida.find("Chave estrangeira FK_GARANTIAS"), std::string::npos) << previa.saida;
+    EXPECT_NE(previa.saida.find("TB_GARANTIAS.CLIENTE (base de clientes, chave estrangeira FK_GARANTIAS"),
+              std::string::npos)
+        << previa.saida;
+}
+
 // A statement refused inside a batch: the duplicates before it stay merged, the refused one is
 // undone in both databases, and the message is the per-call path's.
 TEST(Cli, RecusaNoLoteComoPorComando) {
@@ -492,7 +517,7 @@ TEST(Cli, RecusaNoLoteComoPorComando) {
     Foto fotoRef;
     for (const Motor& motor : kMotores) {
         SCOPED_TRACE(motor.nome);
-        Instalacao inst(kVisitasPorDuasColunas);
+        Instalacao inst(kVisitasPorOutraChave);
         const Resultado r = inst.Roda(Com({"--sem-verificacao"}, motor), {}, motor.ambiente);
         EXPECT_EQ(r.codigo, 1) << r.erros;
         EXPECT_NE(r.erros.find("FK_VISITAS_CLIENTE"), std::string::npos) << r.erros;
@@ -697,12 +722,12 @@ const CasoDeFalha kFalhas[] = {
     {"ChaveEstrangeira",
      false,
      "integrado",
-     kVisitasPorDuasColunas,
+     kVisitasPorOutraChave,
      [](Instalacao&, Ajuste&) {},
      {"vardelo-cli: a unificação {parou} no documento 12345678000195, ao unificar o cliente 17 (pessoa 5) no "
       "sobrevivente cliente 33 (pessoa 5).\n",
       "  Firebird: violation of FOREIGN KEY constraint \"FK_VISITAS_CLIENTE\" on table \"TB_VISITAS\"\n",
-      "            Problematic key value is (\"CLI_CODIGO\" = 17, \"CLI_CGCCPF\" = '12345678000195')\n",
+      "            Problematic key value is (\"CLI_CHAVE\" = 1017)\n",
       "  Causa: a tabela TB_VISITAS (chave FK_VISITAS_CLIENTE) aponta para o cadastro a excluir, e a "
       "unificação "
       "não reponta essa tabela.\n",
@@ -831,12 +856,13 @@ TEST(Cli, OpcoesInvalidas) {
          {"fica\no registro de MAIOR CÓDIGO", "faça uma cópia de\nsegurança das bases",
           "rode a simulação (--simular)", "permite desfazê-la (--desfazer)", "--usuario USUARIO",
           "--senha-arquivo ARQ", "--simular --plano-saida plano.csv", "mude a coluna papel",
-          "--plano plano.csv\n", "Vardelo/NaoUnificar.txt", "--unificar-grafias"})
+          "--plano plano.csv\n", "Vardelo/NaoUnificar.txt", "--unificar-grafias",
+          "--completar --plano-saida plano.csv", "--plano plano.csv --completar\n"})
         EXPECT_NE(ajuda.saida.find(texto), std::string::npos) << texto;
     int exemplos = 0;
     for (const std::string& linha : Linhas(ajuda.saida.substr(ajuda.saida.find("Exemplos:"))))
         exemplos += linha.rfind("       vardelo-cli ", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(exemplos, 8) << ajuda.saida;
+    EXPECT_EQ(exemplos, 10) << ajuda.saida;
 }
 
 // A pseudo-terminal: vardelo-cli reads the slave side as its standard input; the master side
@@ -1336,7 +1362,7 @@ std::string ComPapel(std::string plano, int codigo, const std::string& papel) {
     std::istringstream s(linha);
     for (std::string x; std::getline(s, x, ';');)
         c.push_back(x);
-    c.resize(8);
+    c.resize(9);
     c[5] = papel;
     std::string nova;
     for (size_t i = 0; i < c.size(); ++i)
@@ -1412,11 +1438,11 @@ TEST(Cli, UnificarGrafiasJuntaAsDuasFormas) {
     EXPECT_NE(previa.saida.find("Totais: 6 grupos, 9 duplicatas"), std::string::npos) << previa.saida;
     const std::string texto = LeTexto(plano);
     for (const char* linha :
-         {"quenlo;2;12345678000195;33;Padaria Pão de Mel;sobrevivente;;unidas\r\n",
-          "quenlo;2;12.345.678/0001-95;25;Padaria Pão de Mel - Filial;duplicata;;unidas\r\n",
-          "quenlo;2;12345678000195;17;Padaria Pão de Mel;duplicata;;unidas\r\n",
-          "quenlo;2;12345678000195;3;Padaria Pão de Mel;duplicata;;unidas\r\n",
-          "quenlo;1;08346271913;36;José Conceição da Silva;sobrevivente;;\r\n"})
+         {"quenlo;2;12345678000195;33;Padaria Pão de Mel;sobrevivente;;unidas;\r\n",
+          "quenlo;2;12.345.678/0001-95;25;Padaria Pão de Mel - Filial;duplicata;;unidas;\r\n",
+          "quenlo;2;12345678000195;17;Padaria Pão de Mel;duplicata;;unidas;\r\n",
+          "quenlo;2;12345678000195;3;Padaria Pão de Mel;duplicata;;unidas;\r\n",
+          "quenlo;1;08346271913;36;José Conceição da Silva;sobrevivente;;;\r\n"})
         EXPECT_NE(texto.find(linha), std::string::npos) << linha << texto;
 
     // Without the option the spellings stay apart, and the preview says how to join them.
@@ -1450,12 +1476,13 @@ TEST(Cli, PlanoRevisadoUnificaOQueDiz) {
             << previa.saida;
         std::string texto = LeTexto(plano);
         EXPECT_EQ(
-            texto.rfind("\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias\r\n", 0),
+            texto.rfind(
+                "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\r\n", 0),
             0u)
             << texto;
-        EXPECT_NE(texto.find(";12345678000195;33;Padaria Pão de Mel;sobrevivente;5;\r\n"), std::string::npos)
+        EXPECT_NE(texto.find(";12345678000195;33;Padaria Pão de Mel;sobrevivente;5;;\r\n"), std::string::npos)
             << texto;
-        EXPECT_NE(texto.find(";12345678000195;17;Padaria Pão de Mel;duplicata;5;\r\n"), std::string::npos)
+        EXPECT_NE(texto.find(";12345678000195;17;Padaria Pão de Mel;duplicata;5;;\r\n"), std::string::npos)
             << texto;
         EXPECT_EQ(Despejo(inst), antes);
 
@@ -1549,17 +1576,17 @@ TEST(Cli, PlanoMalFeitoDizAsLinhas) {
     Instalacao inst;
     const auto antes = Despejo(inst);
     const fs::path plano = inst.pasta / "plano.csv";
-    Escreve(plano, "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias\r\n"
-                   "integrado;1;12345678000195;33;Padaria;sobrevivente;5;\r\n"
-                   "integrado;1;12345678000195;17;Padaria;sobrevivente;5;\r\n"
-                   "integrado;1;12345678000195;3;Padaria;duplicata;;\r\n"
-                   "integrado;2;51730826407;41;Maria;duplicata;22;\r\n"
-                   "integrado;2;51730826407;19;Maria;duplicata;22;\r\n"
-                   "integrado;3;21938476000148;abc;Floripa;duplicata;31;\r\n"
-                   "integrado;3;21938476000148;14;Floripa;sobrevivente;7;\r\n"
-                   "integrado;3;08346271913;36;José;duplicata;40;\r\n"
-                   "integrado;4;123.456.789-09;30;Antônio;chefe;;\r\n"
-                   "integrado;4;123.456.789-09;17;Antônio;duplicata;;\r\n");
+    Escreve(plano, "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\r\n"
+                   "integrado;1;12345678000195;33;Padaria;sobrevivente;5;;\r\n"
+                   "integrado;1;12345678000195;17;Padaria;sobrevivente;5;;\r\n"
+                   "integrado;1;12345678000195;3;Padaria;duplicata;;;\r\n"
+                   "integrado;2;51730826407;41;Maria;duplicata;22;;\r\n"
+                   "integrado;2;51730826407;19;Maria;duplicata;22;;\r\n"
+                   "integrado;3;21938476000148;abc;Floripa;duplicata;31;;\r\n"
+                   "integrado;3;21938476000148;14;Floripa;sobrevivente;7;;\r\n"
+                   "integrado;3;08346271913;36;José;duplicata;40;;\r\n"
+                   "integrado;4;123.456.789-09;30;Antônio;chefe;;;\r\n"
+                   "integrado;4;123.456.789-09;17;Antônio;duplicata;;;\r\n");
     const Resultado r = inst.Roda({"--plano", plano.string()});
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.erros,
@@ -1573,4 +1600,289 @@ TEST(Cli, PlanoMalFeitoDizAsLinhas) {
                   "  linhas 5 e 6: duplicatas sem sobrevivente no grupo\n");
     EXPECT_EQ(r.saida, "");
     EXPECT_EQ(Despejo(inst), antes);
+}
+
+namespace {
+
+// One customer in three rows of each database, highest code 901 (person 801): the survivor's
+// empty fields are null or blank, and its duplicates hold values for some of them. A unique
+// text column and a text column with a foreign key stay out of the fill.
+const std::vector<std::string> kCompletarZirel{
+    "CREATE TABLE TB_Estados (EST_SIGLA VARCHAR(2) NOT NULL PRIMARY KEY)",
+    "INSERT INTO TB_Estados VALUES ('SP')",
+    "ALTER TABLE TB_Clientes ADD CLI_CHAVEWEB VARCHAR(20)",
+    "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_CHAVEWEB UNIQUE (CLI_CHAVEWEB)",
+    "ALTER TABLE TB_Clientes ADD CONSTRAINT FK_CLIENTES_ESTADO FOREIGN KEY (CLI_ESTADO) REFERENCES "
+    "TB_Estados "
+    "(EST_SIGLA)",
+    "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_FONE, CLI_EMAIL, CLI_CELULAR, "
+    "CLI_ENDERECO, "
+    "CLI_WEB, CLI_CODIGOFINANCEIRO) VALUES (901, 'Ana Souza', '52998224725', NULL, '', '   ', 'Rua A', NULL, "
+    "801)",
+    "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_FONE, CLI_ENDERECO, CLI_WEB, "
+    "CLI_OBSERVACAO, "
+    "ATI_CODIGO, CLI_ESTADO, CLI_CHAVEWEB, CLI_CODIGOFINANCEIRO) VALUES (900, 'Ana S.', '52998224725', "
+    "'1111-1111', 'Rua B', '  ', 'cliente desde 2001', 5, 'SP', 'k900', 800)",
+    "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_FONE, CLI_EMAIL, CLI_CELULAR, CLI_WEB, "
+    "ATI_CODIGO, CLI_CODIGOFINANCEIRO) VALUES (899, 'Ana', '52998224725', '2222-2222', 'ana@exemplo.com', "
+    "'99999-0000', 'www.ana.com', 7, 799)"};
+const std::vector<std::string> kCompletarFinanceiro{
+    "INSERT INTO TB_Pessoas (PES_CODIGO, PES_NOME, PES_CGCCPF, PES_EMAIL) VALUES (801, 'Ana Souza', "
+    "'52998224725', 'ana@801')",
+    "INSERT INTO TB_Pessoas (PES_CODIGO, PES_NOME, PES_CGCCPF, PES_FONE, PES_EMAIL, PES_COMISSAO, PES_GUID, "
+    "PES_CLIENTEDESDE, PES_CODIGOCOM) VALUES (800, 'Ana S.', '52998224725', '3333-3333', 'ana@800', 5, "
+    "'guid-800', '2001-05-01', 3)",
+    "INSERT INTO TB_Pessoas (PES_CODIGO, PES_NOME, PES_CGCCPF, PES_FONE, PES_CONTATO) VALUES (799, 'Ana', "
+    "'52998224725', '4444', 'Rui')"};
+
+const char* const kClienteCompletado =
+    "SELECT CLI_FONE, CLI_EMAIL, CLI_CELULAR, CLI_ENDERECO, CLI_WEB, "
+    "CAST(CLI_OBSERVACAO AS VARCHAR(200)), "
+    "ATI_CODIGO, CLI_CGCCPF, CLI_CODIGOFINANCEIRO, CLI_ESTADO, CLI_CHAVEWEB, "
+    "CLI_NOME FROM TB_Clientes WHERE CLI_CODIGO = 901";
+const char* const kPessoaCompletada = "SELECT PES_FONE, PES_EMAIL, PES_CONTATO, PES_COMISSAO, PES_GUID, "
+                                      "PES_CLIENTEDESDE, PES_CODIGOCOM, PES_CGCCPF, PES_NOME FROM TB_Pessoas "
+                                      "WHERE PES_CODIGO = 801";
+
+std::vector<fs::path> Diarios(const fs::path& pasta) {
+    std::vector<fs::path> diarios;
+    for (const auto& e : fs::directory_iterator(pasta))
+        diarios.push_back(e.path());
+    return diarios;
+}
+
+std::string DiarioDaSaida(const Resultado& r) {
+    const std::string marca = "Diário da unificação: ";
+    const size_t onde = r.erros.find(marca);
+    if (onde == std::string::npos)
+        return "";
+    return r.erros.substr(onde + marca.size(), r.erros.find('\n', onde) - onde - marca.size());
+}
+
+} // namespace
+
+// --completar fills only the survivor's empty fields (null or blank), from the highest code
+// first, never a number, key, document or link; the preview and the plan list each field; the
+// merge does it in both engines, by a plan as well, and in the person run; the undo gives every
+// column of every table back.
+TEST(Cli, CompletarPreencheSoOsVazios) {
+    const std::vector<std::string> clienteEsperado{
+        "1111-1111", "ana@exemplo.com", "99999-0000", "Rua A",  "www.ana.com", "cliente desde 2001",
+        "<null>",    "52998224725",     "801",        "<null>", "<null>",      "Ana Souza"};
+    const std::vector<std::string> pessoaEsperada{"3333-3333", "ana@801", "Rui",         "<null>",   "<null>",
+                                                  "<null>",    "<null>",  "52998224725", "Ana Souza"};
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> argumentos;
+        bool plano;
+        bool clientes; // the client database's survivor is filled too
+    } casos[] = {
+        {"integrado, em lote", {}, false, true},
+        {"integrado, por comando", {"--protocolo-por-comando"}, false, true},
+        {"integrado, pelo plano", {}, true, true},
+        {"financeiro", {"--sistema", "financeiro"}, false, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Instalacao inst(kCompletarZirel, kCompletarFinanceiro, false);
+        const auto antes = Despejo(inst);
+        const auto clienteAntes = inst.zirel->Linhas(kClienteCompletado);
+        const auto pessoaAntes = inst.financeiro->Linhas(kPessoaCompletada);
+
+        const fs::path plano = inst.pasta / "plano.csv";
+        std::vector<std::string> previa = caso.argumentos;
+        for (const char* a : {"--simular", "--completar", "--plano-saida"})
+            previa.push_back(a);
+        previa.push_back(plano.string());
+        const Resultado p = inst.Roda(previa);
+        ASSERT_EQ(p.codigo, 0) << p.erros << p.saida;
+        std::vector<std::string> esperadas{"    completa TB_PESSOAS.PES_FONE = \"3333-3333\" (de 800)\n",
+                                           "    completa TB_PESSOAS.PES_CONTATO = \"Rui\" (de 799)\n"};
+        if (caso.clientes)
+            esperadas.insert(esperadas.end(),
+                             {"    completa TB_CLIENTES.CLI_FONE = \"1111-1111\" (de 900)\n",
+                              "    completa TB_CLIENTES.CLI_OBSERVACAO = \"cliente desde 2001\" (de 900)\n",
+                              "    completa TB_CLIENTES.CLI_EMAIL = \"ana@exemplo.com\" (de 899)\n",
+                              "    completa TB_CLIENTES.CLI_CELULAR = \"99999-0000\" (de 899)\n",
+                              "    completa TB_CLIENTES.CLI_WEB = \"www.ana.com\" (de 899)\n"});
+        for (const std::string& linha : esperadas)
+            EXPECT_NE(p.saida.find(linha), std::string::npos) << linha << p.saida;
+        size_t completas = 0;
+        for (size_t i = p.saida.find("    completa "); i != std::string::npos;
+             i = p.saida.find("    completa ", i + 1))
+            ++completas;
+        EXPECT_EQ(completas, esperadas.size()) << p.saida;
+        EXPECT_NE(p.saida.find("Campos vazios que --completar preencheria nos sobreviventes: " +
+                               std::to_string(esperadas.size()) + "\n"),
+                  std::string::npos)
+            << p.saida;
+        const std::string texto = LeTexto(plano);
+        if (caso.clientes) {
+            EXPECT_NE(
+                texto.find(";900;Ana S.;duplicata;800;;CLI_FONE=1111-1111 | CLI_OBSERVACAO=cliente desde "
+                           "2001 | PES_FONE=3333-3333\r\n"),
+                std::string::npos)
+                << texto;
+            EXPECT_NE(texto.find(";899;Ana;duplicata;799;;CLI_EMAIL=ana@exemplo.com | CLI_WEB=www.ana.com | "
+                                 "CLI_CELULAR=99999-0000 | PES_CONTATO=Rui\r\n"),
+                      std::string::npos)
+                << texto;
+            EXPECT_NE(texto.find(";901;Ana Souza;sobrevivente;801;;\r\n"), std::string::npos) << texto;
+        } else {
+            EXPECT_NE(texto.find(";800;Ana S.;duplicata;;;PES_FONE=3333-3333\r\n"), std::string::npos)
+                << texto;
+        }
+        EXPECT_EQ(Despejo(inst), antes);
+
+        std::vector<std::string> argumentos = caso.argumentos;
+        argumentos.push_back("--completar");
+        if (caso.plano) {
+            argumentos.push_back("--plano");
+            argumentos.push_back(plano.string());
+        }
+        const Resultado u = inst.Roda(argumentos);
+        ASSERT_EQ(u.codigo, 0) << u.erros << u.saida;
+        EXPECT_NE(u.saida.find(
+                      "Gravado nas bases: 2 duplicatas unificada(s) por inteiro, em 1 grupo. Campos vazios "
+                      "completados nos sobreviventes: " +
+                      std::to_string(esperadas.size()) + ".\n"),
+                  std::string::npos)
+            << u.saida;
+        EXPECT_EQ(inst.financeiro->Linhas(kPessoaCompletada),
+                  (std::vector<std::vector<std::string>>{pessoaEsperada}));
+        EXPECT_EQ(inst.financeiro->Inteiro("SELECT COUNT(*) FROM TB_Pessoas"), 1);
+        if (caso.clientes) {
+            EXPECT_EQ(inst.zirel->Linhas(kClienteCompletado),
+                      (std::vector<std::vector<std::string>>{clienteEsperado}));
+            EXPECT_EQ(inst.zirel->Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 1);
+        } else {
+            EXPECT_EQ(inst.zirel->Linhas(kClienteCompletado), clienteAntes);
+        }
+
+        const std::string diario = DiarioDaSaida(u);
+        ASSERT_FALSE(diario.empty()) << u.erros;
+        const Resultado d = inst.Roda({"--desfazer", diario});
+        EXPECT_EQ(d.codigo, 0) << d.erros << d.saida;
+        // 899 gave four fields in the integrated run (one to the person), 900 three; in the person
+        // run each gave one, and a client's link was pointed back.
+        const std::vector<std::string> desfeitas =
+            caso.clientes
+                ? std::vector<
+                      std::string>{"duplicata 899 \"Ana\" (sobrevivente 901): desfeita - 2 linha(s) "
+                                   "reinserida(s), 0 linha(s) devolvida(s), 4 campo(s) completado(s) "
+                                   "devolvido(s)\n",
+                                   "duplicata 900 \"Ana S.\" (sobrevivente 901): desfeita - 2 linha(s) "
+                                   "reinserida(s), 0 linha(s) devolvida(s), 3 campo(s) completado(s) "
+                                   "devolvido(s)\n"}
+                : std::vector<std::string>{
+                      "duplicata 799 \"Ana\" (sobrevivente 801): desfeita - 1 linha(s) "
+                      "reinserida(s), 1 linha(s) devolvida(s), 1 campo(s) completado(s) "
+                      "devolvido(s)\n",
+                      "duplicata 800 \"Ana S.\" (sobrevivente 801): desfeita - 1 linha(s) "
+                      "reinserida(s), 1 linha(s) devolvida(s), 1 campo(s) completado(s) "
+                      "devolvido(s)\n"};
+        for (const std::string& linha : desfeitas)
+            EXPECT_NE(d.saida.find(linha), std::string::npos) << linha << d.saida;
+        EXPECT_EQ(Despejo(inst), antes);
+        EXPECT_EQ(inst.zirel->Linhas(kClienteCompletado), clienteAntes);
+        EXPECT_EQ(inst.financeiro->Linhas(kPessoaCompletada), pessoaAntes);
+    }
+}
+
+// A field the merge filled and someone changed afterwards is left as it is by the undo, which
+// says so and exits with 1; every other field and row comes back.
+TEST(Cli, DesfazerRecusaCampoMudadoDepois) {
+    Instalacao inst(kCompletarZirel, kCompletarFinanceiro, false);
+    const auto antes = Despejo(inst);
+    // With a report, which passes the fields on to the journal.
+    const Resultado u = inst.Roda({"--completar", "--relatorio", (inst.pasta / "relatorio.csv").string()});
+    ASSERT_EQ(u.codigo, 0) << u.erros << u.saida;
+    inst.zirel->Executa("UPDATE TB_Clientes SET CLI_FONE = '5555-5555' WHERE CLI_CODIGO = 901");
+    inst.financeiro->Executa("UPDATE TB_Pessoas SET PES_CONTATO = NULL WHERE PES_CODIGO = 801");
+
+    const Resultado d = inst.Roda({"--desfazer", DiarioDaSaida(u)});
+    EXPECT_EQ(d.codigo, 1) << d.erros << d.saida;
+    for (const char* linha :
+         {"  CAMPO RECUSADO: o campo TB_CLIENTES.CLI_FONE de 901 ficou como está: mudou depois da unificação "
+          "(agora \"5555-5555\", a unificação escreveu \"1111-1111\")\n",
+          "  CAMPO RECUSADO: o campo TB_PESSOAS.PES_CONTATO de 801 ficou como está: mudou depois da "
+          "unificação "
+          "(agora nulo, a unificação escreveu \"Rui\")\n",
+          "2 campo(s) completado(s) pela unificação mudaram depois dela e ficaram como estão.\n"})
+        EXPECT_NE(d.saida.find(linha), std::string::npos) << linha << d.saida;
+    EXPECT_EQ(
+        inst.zirel->Linhas("SELECT CLI_FONE, CLI_EMAIL, CLI_CELULAR FROM TB_Clientes WHERE CLI_CODIGO = 901"),
+        (std::vector<std::vector<std::string>>{{"5555-5555", "", "   "}}));
+    // With the two changed fields as they were, everything is as before the merge.
+    inst.zirel->Executa("UPDATE TB_Clientes SET CLI_FONE = NULL WHERE CLI_CODIGO = 901");
+    EXPECT_EQ(Despejo(inst), antes);
+}
+
+// The fill is part of its duplicate's unit: a duplicate refused by the database takes its fields
+// back with it, in both engines, while the duplicate merged before it keeps its own.
+TEST(Cli, CompletarVaiEVoltaComADuplicata) {
+    std::vector<std::string> zirel = kCompletarZirel;
+    zirel.push_back("CREATE EXCEPTION E_RECUSA 'exclusao recusada'");
+    zirel.push_back(
+        "CREATE TRIGGER TR_RECUSA FOR TB_Clientes BEFORE DELETE AS BEGIN IF (OLD.CLI_CODIGO = 899) "
+        "THEN EXCEPTION E_RECUSA; END");
+    for (const std::vector<std::string>& motor : {std::vector<std::string>{}, {"--protocolo-por-comando"}}) {
+        SCOPED_TRACE(motor.empty() ? "lote" : "por comando");
+        Instalacao inst(zirel, kCompletarFinanceiro, false);
+        const auto antes = Despejo(inst);
+        std::vector<std::string> argumentos{"--completar"};
+        argumentos.insert(argumentos.end(), motor.begin(), motor.end());
+        const Resultado u = inst.Roda(argumentos);
+        EXPECT_EQ(u.codigo, 1) << u.erros << u.saida;
+        EXPECT_NE(u.erros.find("exclusao recusada"), std::string::npos) << u.erros;
+        EXPECT_EQ(inst.zirel->Linhas(kClienteCompletado),
+                  (std::vector<std::vector<std::string>>{{"1111-1111", "", "   ", "Rua A", "<null>",
+                                                          "cliente desde 2001", "<null>", "52998224725",
+                                                          "801", "<null>", "<null>", "Ana Souza"}}));
+        EXPECT_EQ(
+            inst.financeiro->Linhas("SELECT PES_FONE, PES_CONTATO FROM TB_Pessoas WHERE PES_CODIGO = 801"),
+            (std::vector<std::vector<std::string>>{{"3333-3333", "<null>"}}));
+        EXPECT_EQ(inst.zirel->Linhas("SELECT CLI_CODIGO FROM TB_Clientes ORDER BY CLI_CODIGO"),
+                  (std::vector<std::vector<std::string>>{{"899"}, {"901"}}));
+
+        // A failed run names no journal: it is the only one in the folder.
+        const std::vector<fs::path> diarios = Diarios(inst.pasta / "Vardelo");
+        ASSERT_EQ(diarios.size(), 1u);
+        const Resultado d = inst.Roda({"--desfazer", diarios.front().string()});
+        EXPECT_EQ(d.codigo, 0) << d.erros << d.saida;
+        EXPECT_EQ(Despejo(inst), antes);
+    }
+}
+
+// A journal whose fills were edited by hand to write a document, or a value that was not empty,
+// is refused whole before the undo changes anything.
+TEST(Cli, DesfazerConfereOsCamposCompletados) {
+    struct Caso {
+        const char* sql;
+        const char* erro;
+    } casos[] = {
+        {"UPDATE preenchimento SET coluna = 'CLI_CGCCPF' WHERE coluna = 'CLI_FONE'",
+         "a coluna CLI_CGCCPF de TB_CLIENTES não é um campo que se completa. Nada foi desfeito"},
+        {"UPDATE preenchimento SET nulo_antes = 0, bytes_antes = CAST('outro' AS BLOB) WHERE coluna = "
+         "'CLI_FONE'",
+         "o valor antigo de CLI_FONE não é vazio. Nada foi desfeito"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        Instalacao inst(kCompletarZirel, kCompletarFinanceiro, false);
+        const Resultado u = inst.Roda({"--completar"});
+        ASSERT_EQ(u.codigo, 0) << u.erros << u.saida;
+        const std::string diario = DiarioDaSaida(u);
+        sqlite3* banco = nullptr;
+        ASSERT_EQ(sqlite3_open(diario.c_str(), &banco), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(banco, caso.sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(banco);
+        EXPECT_EQ(sqlite3_changes(banco), 1);
+        sqlite3_close(banco);
+        const auto depois = Despejo(inst);
+        const Resultado d = inst.Roda({"--desfazer", diario});
+        EXPECT_EQ(d.codigo, 1) << d.erros << d.saida;
+        EXPECT_NE(d.erros.find(caso.erro), std::string::npos) << d.erros;
+        EXPECT_EQ(Despejo(inst), depois);
+    }
 }

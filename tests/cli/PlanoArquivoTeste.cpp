@@ -7,7 +7,8 @@ namespace vardelo::cli {
 namespace {
 
 // Names holding the separator, quotes and a formula's first character survive a round trip as
-// one field each; roles, codes, spellings and person links come back as written.
+// one field each; roles, codes, spellings and person links come back as written. The fields
+// --completar would fill are shown on their row and ignored when the plan is read back.
 TEST(PlanoArquivo, IdaEVolta) {
     const std::vector<GrupoPlano> grupos{
         {"12345678000195",
@@ -18,12 +19,15 @@ TEST(PlanoArquivo, IdaEVolta) {
          false,
          {{0, "51730826407", 41, 22, "Maria", Papel::Fora}, {0, "51730826407", 6, 0, "", Papel::Fora}}},
     };
-    const std::string texto = TextoPlano(Sistema::Integrado, grupos);
-    EXPECT_EQ(texto, "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias\r\n"
-                     "integrado;1;12345678000195;33;\"Padaria; \"\"Pão\"\" de Mel\";sobrevivente;5;unidas\r\n"
-                     "integrado;1;12.345.678/0001-95;25;\"'=HIPERLINK(\"\"x\"\")\";duplicata;0;unidas\r\n"
-                     "integrado;2;51730826407;41;Maria;fora;22;\r\n"
-                     "integrado;2;51730826407;6;;fora;0;\r\n");
+    const std::string texto =
+        TextoPlano(Sistema::Integrado, grupos, {{25, "CLI_FONE=3333-4444 | CLI_EMAIL=a;b@c"}, {6, "=1+1"}});
+    EXPECT_EQ(texto,
+              "\xEF\xBB\xBFsistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\r\n"
+              "integrado;1;12345678000195;33;\"Padaria; \"\"Pão\"\" de Mel\";sobrevivente;5;unidas;\r\n"
+              "integrado;1;12.345.678/0001-95;25;\"'=HIPERLINK(\"\"x\"\")\";duplicata;0;unidas;"
+              "\"CLI_FONE=3333-4444 | CLI_EMAIL=a;b@c\"\r\n"
+              "integrado;2;51730826407;41;Maria;fora;22;;\r\n"
+              "integrado;2;51730826407;6;;fora;0;;'=1+1\r\n");
     for (const std::string& lido : {texto, std::string(texto.substr(3))}) {
         const PlanoLido plano = LePlanoTexto(lido);
         EXPECT_EQ(plano.sistema, Sistema::Integrado);
@@ -46,9 +50,10 @@ TEST(PlanoArquivo, IdaEVolta) {
 
 // A spreadsheet may save with LF alone, and a whole group left out needs no survivor.
 TEST(PlanoArquivo, FimDeLinhaSoLfEGrupoTodoFora) {
-    const PlanoLido plano = LePlanoTexto("sistema;grupo;documento;codigo;nome;papel;financeiro;grafias\n"
-                                         "quenlo;7;08346271913;36;José;fora;;\n"
-                                         "quenlo;7;08346271913;8;José;fora;;\n\n");
+    const PlanoLido plano =
+        LePlanoTexto("sistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\n"
+                     "quenlo;7;08346271913;36;José;fora;;;\n"
+                     "quenlo;7;08346271913;8;José;fora;;;\n\n");
     EXPECT_EQ(plano.sistema, Sistema::Quenlo);
     ASSERT_EQ(plano.grupos.size(), 1u);
     EXPECT_EQ(plano.grupos[0].membros.size(), 2u);
@@ -61,17 +66,18 @@ TEST(PlanoArquivo, ErrosComAsLinhas) {
     } casos[] = {
         {"", {"linha 1: o plano está vazio"}},
         {"documento;codigo\r\n",
-         {"linha 1: o cabeçalho deve ser \"sistema;grupo;documento;codigo;nome;papel;financeiro;grafias\""}},
+         {"linha 1: o cabeçalho deve ser "
+          "\"sistema;grupo;documento;codigo;nome;papel;financeiro;grafias;completar\""}},
         {std::string(kCabecalhoPlano) + "\r\nintegrado;1;123;4;x;duplicata\r\n",
-         {"linha 2: 6 campos; cada linha do plano tem 8"}},
-        {std::string(kCabecalhoPlano) + "\r\nintegrado;1;123;4;\"x;duplicata;;\r\n",
+         {"linha 2: 6 campos; cada linha do plano tem 9"}},
+        {std::string(kCabecalhoPlano) + "\r\nintegrado;1;123;4;\"x;duplicata;;;\r\n",
          {"linha 2: aspas sem fechar"}},
         {std::string(kCabecalhoPlano) +
-             "\r\nintegrado;1;11144477735;4;x;sobrevivente;;\r\nquenlo;1;11144477735;5;x;duplicata;;\r\n",
+             "\r\nintegrado;1;11144477735;4;x;sobrevivente;;;\r\nquenlo;1;11144477735;5;x;duplicata;;;\r\n",
          {"linha 3: sistema \"quenlo\", mas o plano é do sistema integrado"}},
-        {std::string(kCabecalhoPlano) + "\r\nintegrado;0;11144477735;4;x;sobrevivente;abc;\r\n",
+        {std::string(kCabecalhoPlano) + "\r\nintegrado;0;11144477735;4;x;sobrevivente;abc;;\r\n",
          {"linha 2: grupo \"0\" não é um número de grupo", "linha 2: financeiro \"abc\" não é um código"}},
-        {std::string(kCabecalhoPlano) + "\r\nintegrado;1;11144477735;99999999999;x;sobrevivente;;\r\n",
+        {std::string(kCabecalhoPlano) + "\r\nintegrado;1;11144477735;99999999999;x;sobrevivente;;;\r\n",
          {"linha 2: código \"99999999999\" desconhecido (não é um número)"}},
     };
     for (const Caso& caso : casos) {

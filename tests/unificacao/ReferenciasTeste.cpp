@@ -384,5 +384,64 @@ TEST_F(Referencias, ColunaNomeadaErradaParaAntesDeMudar) {
     }
 }
 
+// A foreign key of several columns that holds the code at the key's place is followed by that
+// column: its duplicate is left whole, whatever the key's rule. One that does not hold the code
+// and would delete or null rows with a duplicate stops the run before any change.
+TEST_F(Referencias, ChaveDeVariasColunas) {
+    Preenche();
+    for (const char* sql : {
+             "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTE_DOC UNIQUE (CLI_CGCCPF, CLI_CODIGO)",
+             "CREATE TABLE TB_Garantias (GAR_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, "
+             "DOC VARCHAR(18), CONSTRAINT FK_GARANTIAS FOREIGN KEY (DOC, CLIENTE) REFERENCES TB_Clientes "
+             "(CLI_CGCCPF, CLI_CODIGO) ON DELETE CASCADE)",
+             "INSERT INTO TB_Garantias VALUES (1, 60, '11144477735')",
+         })
+        zirel_.Executa(sql);
+    {
+        Conexao& conexao = componentes_.Zirel();
+        conexao.DefineNomeBanco(zirel_.Nome());
+        conexao.Abre();
+        std::vector<std::string> semCodigo;
+        const auto achadas = DescobreReferencias(conexao, false, &semCodigo);
+        EXPECT_NE(std::find(achadas.begin(), achadas.end(),
+                            ColunaReferencia{false, "TB_GARANTIAS", "CLIENTE", "FK_GARANTIAS", "CASCADE"}),
+                  achadas.end());
+        EXPECT_TRUE(semCodigo.empty());
+        componentes_.DesfazPendentes();
+    }
+    for (const int lote : {0, 100}) {
+        SCOPED_TRACE("lote " + std::to_string(lote));
+        const std::string original = Tudo();
+        unificador_.DefineLote(lote);
+        const Resultado r = unificador_.Unifica(Sistema::Quenlo);
+        ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+        EXPECT_EQ(zirel_.Inteiro("SELECT COUNT(*) FROM TB_Garantias WHERE CLIENTE = 60"), 1);
+        EXPECT_EQ(zirel_.Inteiro("SELECT COUNT(*) FROM TB_Clientes WHERE CLI_CODIGO = 60"), 1);
+        Desfazer(r.diario);
+        EXPECT_EQ(Tudo(), original);
+    }
+
+    zirel_.Executa("ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTE_NOME UNIQUE (CLI_NOME, CLI_CGCCPF)");
+    zirel_.Executa("CREATE TABLE TB_Cartas (CAR_CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(120), "
+                   "DOC VARCHAR(18), CONSTRAINT FK_CARTAS FOREIGN KEY (NOME, DOC) REFERENCES TB_Clientes "
+                   "(CLI_NOME, CLI_CGCCPF) ON DELETE SET NULL)");
+    zirel_.Executa("INSERT INTO TB_Cartas VALUES (1, 'Cliente 50', '11144477735')");
+    const std::string original = Tudo();
+    for (const Sistema sistema : {Sistema::Quenlo, Sistema::Integrado}) {
+        SCOPED_TRACE(NomeSistema(sistema));
+        try {
+            unificador_.Unifica(sistema);
+            ADD_FAILURE() << "the run went on";
+        } catch (const ErroCliente& e) {
+            const std::string texto = e.what();
+            EXPECT_NE(texto.find("FK_CARTAS (TB_CARTAS, ON DELETE SET NULL)"), std::string::npos) << texto;
+            EXPECT_EQ(texto.find("FK_GARANTIAS"), std::string::npos) << texto;
+            EXPECT_NE(texto.find("Nada foi alterado"), std::string::npos) << texto;
+        }
+        componentes_.DesfazPendentes();
+        EXPECT_EQ(Tudo(), original);
+    }
+}
+
 } // namespace
 } // namespace vardelo

@@ -1,0 +1,24 @@
+// Small helpers the journal's SQLite files share: reading a column, binding a text, a path's name.
+#pragma once
+
+#include "db/Valores.h"
+
+#include <filesystem>
+#include <string>
+
+struct sqlite3_stmt;
+
+namespace vardelo::sqlite {
+
+// A column of the current row as text, or as its exact bytes; "" when it is null.
+std::string Texto(sqlite3_stmt* comando, int coluna);
+std::string Bytes(sqlite3_stmt* comando, int coluna);
+// A value's column as the journal keeps it: its name in `coluna`, then its type, scale, subtype
+// and length in the next four columns; null, no bytes.
+ValorColuna ColunaDoValor(sqlite3_stmt* comando, int coluna);
+// Binds a text parameter (copied by SQLite).
+void LigaTexto(sqlite3_stmt* comando, int parametro, const std::string& texto);
+// A path in UTF-8, as the journal's messages write it.
+std::string Utf8(const std::filesystem::path& caminho);
+
+} // namespace vardelo::sqlite
