@@ -5,6 +5,7 @@
 #include "db/Texto.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,10 @@ constexpr int kTamanhoLista = 32000;
 constexpr int kComandosPorBloco = kTamanhoLista / kLarguraItem;
 // Each statement's row count taken before any of them runs, in 11 characters.
 constexpr int kLarguraContagem = 11;
+// The rows of a routine whose columns read are all integers go back as text, many in one output
+// row ("item,value,value;"; an empty value is a null), instead of one output row each.
+constexpr int kTamanhoPacote = 8000;
+constexpr int kLarguraInteiro = 21; // a 64-bit integer and its comma
 
 // The routines of a run's steps that run on one database, in plan order: a block's routine numbers.
 std::vector<const Rotina*> RotinasDoBanco(const std::vector<Passo>& plano, bool financeiro) {
@@ -63,6 +68,18 @@ std::string Saida(size_t k, size_t i) {
     return nome;
 }
 
+// Appends a walked row of routine k (`colunas` integers) to the block's text of rows, sent on
+// when it is nearly full.
+std::string Empacota(size_t k, size_t colunas) {
+    std::string texto = "        acc = acc || CAST(j AS VARCHAR(11))";
+    for (size_t i = 0; i < colunas; ++i)
+        texto += " || ',' || COALESCE(CAST(" + Saida(k, i) + " AS VARCHAR(20)), '')";
+    const size_t limite = static_cast<size_t>(kTamanhoPacote) - (12 + kLarguraInteiro * colunas + 1);
+    return texto + " || ';';\n        IF (CHAR_LENGTH(acc) > " + std::to_string(limite) +
+           ") THEN\n        BEGIN\n          item = -1;\n          pacote = acc;\n          SUSPEND;\n"
+           "          pacote = NULL;\n          acc = '';\n          item = j;\n        END\n";
+}
+
 // A routine that moves references to a code ("set X = :Ultimo where X = :Anterior"), as
 // opposed to one that changes another column of the rows it selects.
 bool Repontamento(const Rotina& r) {
@@ -81,10 +98,12 @@ bool Repontamento(const Rotina& r) {
 // batch of a run, so it is prepared once; each routine's table appears a few times, far under
 // the 256 contexts (tables read or changed) a request may hold, however long the list.
 std::string TextoBloco(const std::vector<const Rotina*>& rotinas, LeitorImagens& leitor,
-                       unsigned short dialeto, std::vector<int>& primeiras) {
-    std::string saidas = "item INTEGER, n INTEGER";
+                       unsigned short dialeto, const std::vector<bool>& empacotadas,
+                       std::vector<int>& primeiras) {
+    std::string saidas =
+        "item INTEGER, n INTEGER, pacote VARCHAR(" + std::to_string(kTamanhoPacote) + ") CHARACTER SET NONE";
     primeiras.assign(rotinas.size(), -1);
-    int coluna = 2;
+    int coluna = 3;
     for (size_t k = 0; k < rotinas.size(); ++k) {
         if (rotinas[k]->exclusao)
             continue;
@@ -102,7 +121,9 @@ std::string TextoBloco(const std::vector<const Rotina*>& rotinas, LeitorImagens&
                         ")\nAS\n"
                         "  DECLARE i INTEGER = 1;\n  DECLARE j INTEGER = 0;\n  DECLARE k INTEGER;\n"
                         "  DECLARE a INTEGER;\n  DECLARE b INTEGER;\n  DECLARE m INTEGER;\n"
-                        "  DECLARE c INTEGER;\n  DECLARE antes VARCHAR(" +
+                        "  DECLARE c INTEGER;\n  DECLARE acc VARCHAR(" +
+                        std::to_string(kTamanhoPacote) +
+                        ") CHARACTER SET NONE = '';\n  DECLARE antes VARCHAR(" +
                         std::to_string(kComandosPorBloco * kLarguraContagem) +
                         ") CHARACTER SET NONE = '';\nBEGIN\n"
                         "  WHILE (i < CHAR_LENGTH(lista)) DO\n  BEGIN\n" +
@@ -152,14 +173,17 @@ std::string TextoBloco(const std::vector<const Rotina*>& rotinas, LeitorImagens&
                      " WHERE " + Selecao(ComVariaveis(r, ":a", ":b")) + " INTO " + variaveis + " AS CURSOR " +
                      cursor + " DO\n      BEGIN\n        UPDATE " + tabela + " SET " +
                      Identificador(t.colunaAlterada, dialeto) + " = :a WHERE CURRENT OF " + cursor +
-                     ";\n        c = c + 1;\n        SUSPEND;\n      END\n" + limpa +
+                     ";\n        c = c + 1;\n" +
+                     (empacotadas[k] ? Empacota(k, t.lidas.size()) : "        SUSPEND;\n") + "      END\n" +
+                     limpa +
                      "      IF (c <> m) THEN\n      BEGIN\n        n = -1;\n        SUSPEND;\n        EXIT;\n"
                      "      END\n";
         }
         texto += "    END\n";
     }
     return texto + "    n = NULL;\n    j = j + 1;\n    i = i + " + std::to_string(kLarguraItem) +
-           ";\n  END\nEND";
+           ";\n  END\n  IF (acc <> '') THEN\n  BEGIN\n    item = -1;\n    pacote = acc;\n    SUSPEND;\n  "
+           "END\nEND";
 }
 
 int32_t Inteiro(const XSQLVAR& v, bool& nulo) {
@@ -170,6 +194,66 @@ int32_t Inteiro(const XSQLVAR& v, bool& nulo) {
     if (!nulo)
         std::memcpy(&n, v.sqldata, sizeof n);
     return n;
+}
+
+// Reads a text of walked rows ("item,value,value;"), each value of the type of its declared
+// output column, whose raw bytes a fetched integer has.
+void LePacote(const Descritor& saida, const std::vector<const Rotina*>& rotinas,
+              const std::vector<size_t>& numeros, const std::vector<int>& primeiras,
+              const std::vector<std::pair<int32_t, int32_t>>& valores, LeitorImagens& leitor,
+              ResultadoBloco& r) {
+    const XSQLVAR& v = saida.Var(2);
+    if ((v.sqltype & ~1) != SQL_VARYING || ((v.sqltype & 1) && v.sqlind && *v.sqlind < 0))
+        throw ErroCliente("The block returned an empty text of rows");
+    short tamanho = 0;
+    std::memcpy(&tamanho, v.sqldata, sizeof tamanho);
+    const std::string texto(v.sqldata + sizeof tamanho, static_cast<size_t>(std::max<short>(tamanho, 0)));
+    for (size_t pos = 0; pos < texto.size();) {
+        const size_t fim = texto.find(';', pos);
+        if (fim == std::string::npos)
+            throw ErroCliente("The block returned a text of rows cut short");
+        std::vector<std::string> campos(1);
+        for (size_t c = pos; c < fim; ++c)
+            if (texto[c] == ',')
+                campos.emplace_back();
+            else
+                campos.back() += texto[c];
+        pos = fim + 1;
+        const long long item = std::stoll(campos.front());
+        if (item < 0 || static_cast<size_t>(item) >= rotinas.size())
+            throw ErroCliente("The block returned a row of no statement");
+        const size_t i = static_cast<size_t>(item);
+        const Rotina& rotina = *rotinas[i];
+        const TabelaLida& t = leitor.TabelaDe(rotina);
+        if (rotina.exclusao || campos.size() != t.lidas.size() + 1)
+            throw ErroCliente("The block returned a row that does not match its table");
+        std::vector<ValorColuna> lidos;
+        for (size_t c = 0; c < t.lidas.size(); ++c) {
+            ValorColuna valor = Descreve(saida.Var(primeiras[numeros[i]] + static_cast<int>(c)), t.lidas[c]);
+            const std::string& campo = campos[c + 1];
+            valor.nulo = campo.empty();
+            if (!valor.nulo) {
+                const long long numero = std::stoll(campo);
+                char bytes[8];
+                if (valor.tipo == SQL_SHORT && valor.tamanho == 2) {
+                    const auto x = static_cast<int16_t>(numero);
+                    std::memcpy(bytes, &x, sizeof x);
+                } else if (valor.tipo == SQL_LONG && valor.tamanho == 4) {
+                    const auto x = static_cast<int32_t>(numero);
+                    std::memcpy(bytes, &x, sizeof x);
+                } else if (valor.tipo == SQL_INT64 && valor.tamanho == 8) {
+                    const auto x = static_cast<int64_t>(numero);
+                    std::memcpy(bytes, &x, sizeof x);
+                } else {
+                    throw ErroCliente("The block returned as text a column that is no integer");
+                }
+                valor.bytes.assign(bytes, static_cast<size_t>(valor.tamanho));
+            }
+            lidos.push_back(std::move(valor));
+        }
+        r.linhas[i].push_back(ImagemDe(rotina, t, 0, valores[i].first, std::move(lidos)));
+        ++r.contagens[i];
+    }
 }
 
 } // namespace
@@ -184,19 +268,45 @@ ResultadoBloco Blocos::Executa(Conexao& conexao, bool financeiro, const std::vec
     const std::vector<const Rotina*> doBanco = RotinasDoBanco(plano, financeiro);
     auto& preparados = preparados_[financeiro ? 1 : 0];
     std::vector<int> primeiras;
-    const std::string texto = TextoBloco(doBanco, leitor, conexao.Dialeto(), primeiras);
+    const std::string texto =
+        TextoBloco(doBanco, leitor, conexao.Dialeto(), std::vector<bool>(doBanco.size(), false), primeiras);
     auto it = preparados.find(texto);
     if (it == preparados.end()) {
-        Comando comando;
-        conexao.Prepara(comando, texto);
-        comando.DescreveEntrada();
-        const Descritor& entrada = comando.Entrada();
-        if (entrada.Quantidade() != 1 || (entrada.Var(0).sqltype & ~1) != SQL_VARYING ||
-            entrada.Var(0).sqllen < kTamanhoLista || comando.Saida().Quantidade() < 2)
-            throw UsoIndevido("The block's parameters are not the ones it declares");
-        it = preparados.emplace(texto, std::move(comando)).first;
+        // Prepared once as it is, to learn the types of the columns read (declared after the
+        // table's); then again with the routines whose columns are all integers sending their
+        // rows as text.
+        auto prepara = [&](const std::string& sql) {
+            Comando comando;
+            conexao.Prepara(comando, sql);
+            comando.DescreveEntrada();
+            const Descritor& entrada = comando.Entrada();
+            if (entrada.Quantidade() != 1 || (entrada.Var(0).sqltype & ~1) != SQL_VARYING ||
+                entrada.Var(0).sqllen < kTamanhoLista || comando.Saida().Quantidade() < 3)
+                throw UsoIndevido("The block's parameters are not the ones it declares");
+            return comando;
+        };
+        Preparado p{prepara(texto), std::vector<bool>(doBanco.size(), false), primeiras};
+        bool algum = false;
+        for (size_t k = 0; k < doBanco.size(); ++k) {
+            if (doBanco[k]->exclusao)
+                continue;
+            const size_t colunas = leitor.TabelaDe(*doBanco[k]).lidas.size();
+            bool inteiros = 12 + kLarguraInteiro * colunas + 1 <= static_cast<size_t>(kTamanhoPacote) / 4;
+            for (size_t i = 0; i < colunas && inteiros; ++i) {
+                const XSQLVAR& v = p.comando.Saida().Var(primeiras[k] + static_cast<int>(i));
+                const int tipo = v.sqltype & ~1;
+                inteiros = (tipo == SQL_SHORT || tipo == SQL_LONG || tipo == SQL_INT64) && v.sqlscale == 0;
+            }
+            p.empacotadas[k] = inteiros;
+            algum = algum || inteiros;
+        }
+        if (algum)
+            p.comando = prepara(TextoBloco(doBanco, leitor, conexao.Dialeto(), p.empacotadas, p.primeiras));
+        it = preparados.emplace(texto, std::move(p)).first;
     }
-    Comando& comando = it->second;
+    Preparado& preparado = it->second;
+    Comando& comando = preparado.comando;
+    primeiras = preparado.primeiras;
 
     std::string lista;
     lista.reserve(rotinas.size() * kLarguraItem);
@@ -224,6 +334,10 @@ ResultadoBloco Blocos::Executa(Conexao& conexao, bool financeiro, const std::vec
         bool semItem = false, semContagem = false;
         const int32_t item = Inteiro(comando.Saida().Var(0), semItem);
         const int32_t n = Inteiro(comando.Saida().Var(1), semContagem);
+        if (!semItem && item == -1) {
+            LePacote(comando.Saida(), rotinas, numeros, primeiras, valores, leitor, r);
+            continue;
+        }
         if (semItem || item < 0 || static_cast<size_t>(item) >= rotinas.size())
             throw ErroCliente("The block returned a row of no statement");
         const size_t i = static_cast<size_t>(item);
@@ -238,8 +352,8 @@ ResultadoBloco Blocos::Executa(Conexao& conexao, bool financeiro, const std::vec
                 r.mudanca = std::string(rotina.tabela) + ": outras linhas que as contadas antes";
             continue;
         }
-        if (rotina.exclusao)
-            throw ErroCliente("The block returned a row's image for a deletion");
+        if (rotina.exclusao || preparado.empacotadas[numeros[i]])
+            throw ErroCliente("The block returned a row's image where it sends none");
         r.linhas[i].push_back(ImagemLida(rotina, leitor.TabelaDe(rotina), 0, valores[i].first,
                                          comando.Saida(), primeiras[numeros[i]], conexao));
         ++r.contagens[i];

@@ -44,7 +44,12 @@ public:
     }
 
 private:
-    std::map<std::string, Comando> preparados_[2]; // client, financial database
+    struct Preparado {
+        Comando comando;
+        std::vector<bool> empacotadas; // per routine: its rows come back as text
+        std::vector<int> primeiras;    // per routine: its first output column
+    };
+    std::map<std::string, Preparado> preparados_[2]; // client, financial database; by the plain text
 };
 
 } // namespace vardelo

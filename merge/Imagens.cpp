@@ -98,8 +98,8 @@ std::pair<std::string, int> Texto(std::vector<Ramo>& ramos, unsigned short diale
 
 } // namespace
 
-LinhaImagem ImagemLida(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
-                       const Descritor& saida, int primeira, Conexao& conexao) {
+LinhaImagem ImagemDe(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
+                     std::vector<ValorColuna> valores) {
     LinhaImagem l;
     l.passo = passo;
     l.rotina = rotina.nome;
@@ -109,10 +109,17 @@ LinhaImagem ImagemLida(const Rotina& rotina, const TabelaLida& tabela, int passo
     l.colunaAlterada = tabela.colunaAlterada;
     l.valorNovo = rotina.exclusao ? 0 : valorNovo;
     l.semChave = tabela.catalogo.chave.empty();
-    for (size_t i = 0; i < tabela.lidas.size(); ++i)
-        l.valores.push_back(LeValor(saida.Var(primeira + static_cast<int>(i)), tabela.lidas[i],
-                                    conexao.Banco(), conexao.Transacao()));
+    l.valores = std::move(valores);
     return l;
+}
+
+LinhaImagem ImagemLida(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
+                       const Descritor& saida, int primeira, Conexao& conexao) {
+    std::vector<ValorColuna> valores;
+    for (size_t i = 0; i < tabela.lidas.size(); ++i)
+        valores.push_back(LeValor(saida.Var(primeira + static_cast<int>(i)), tabela.lidas[i], conexao.Banco(),
+                                  conexao.Transacao()));
+    return ImagemDe(rotina, tabela, passo, valorNovo, std::move(valores));
 }
 
 LeitorImagens::LeitorImagens(Conexao& zirel, Conexao& financeiro) : zirel_(zirel), financeiro_(financeiro) {

@@ -32,6 +32,10 @@ struct TabelaLida {
 LinhaImagem ImagemLida(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
                        const Descritor& saida, int primeira, Conexao& conexao);
 
+// The same of a row whose values are at hand.
+LinhaImagem ImagemDe(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
+                     std::vector<ValorColuna> valores);
+
 // One call of a statement routine whose rows are read: its place in the duplicate's plan and
 // the values it is called with.
 struct ChamadaRotina {
