@@ -71,9 +71,9 @@ std::string Saida(size_t k, size_t i) {
 // Appends a walked row of routine k (`colunas` integers) to the block's text of rows, sent on
 // when it is nearly full.
 std::string Empacota(size_t k, size_t colunas) {
-    std::string texto = "        acc = acc || CAST(j AS VARCHAR(11))";
+    std::string texto = "        acc = acc || CAST(j AS VARCHAR(11) CHARACTER SET NONE)";
     for (size_t i = 0; i < colunas; ++i)
-        texto += " || ',' || COALESCE(CAST(" + Saida(k, i) + " AS VARCHAR(20)), '')";
+        texto += " || ',' || COALESCE(CAST(" + Saida(k, i) + " AS VARCHAR(20) CHARACTER SET NONE), '')";
     const size_t limite = static_cast<size_t>(kTamanhoPacote) - (12 + kLarguraInteiro * colunas + 1);
     return texto + " || ';';\n        IF (CHAR_LENGTH(acc) > " + std::to_string(limite) +
            ") THEN\n        BEGIN\n          item = -1;\n          pacote = acc;\n          SUSPEND;\n"
