@@ -3,6 +3,7 @@
 #include "cli/Sugestao.h"
 
 #include <algorithm>
+#include <map>
 
 namespace vardelo::cli {
 
@@ -48,121 +49,119 @@ Sistema LeSistema(const std::string& valor) {
                   (sugestao.empty() ? " (use quenlo, financeiro ou integrado)" : sugestao)};
 }
 
-} // namespace
-
-Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
-    Opcoes opcoes;
-    for (size_t i = 0; i < argumentos.size(); ++i) {
-        std::string nome = argumentos[i];
-        std::optional<std::string> valor;
-        if (const size_t igual = nome.find('='); nome.rfind("--", 0) == 0 && igual != std::string::npos) {
-            valor = nome.substr(igual + 1);
-            nome.erase(igual);
-        }
-        auto pedeValor = [&]() -> std::string {
-            if (valor)
-                return *valor;
-            if (i + 1 >= argumentos.size())
-                throw ErroUso{"a opção " + nome + " pede um valor"};
-            return argumentos[++i];
-        };
-        auto semValor = [&] {
-            if (valor)
-                throw ErroUso{"a opção " + nome + " não aceita valor"};
-        };
-        if (nome == "--help" || nome == "-h") {
-            semValor();
-            opcoes.ajuda = true;
-        } else if (nome == "--simular") {
-            semValor();
-            opcoes.simular = true;
-        } else if (nome == "--protocolo-por-comando") {
-            semValor();
-            opcoes.protocoloPorComando = true;
-        } else if (nome == "--sem-verificacao") {
-            semValor();
-            opcoes.verificar = false;
-        } else if (nome == "--unificar-grafias") {
-            semValor();
-            opcoes.unificarGrafias = true;
-        } else if (nome == "--completar") {
-            semValor();
-            opcoes.completar = true;
-        } else if (nome == "--plano" || nome == "--plano-saida") {
-            const std::string arquivo = pedeValor();
-            if (arquivo.empty())
-                throw ErroUso{"a opção " + nome + " pede um arquivo"};
-            (nome == "--plano" ? opcoes.plano : opcoes.planoSaida) = std::filesystem::path(arquivo);
-        } else if (nome == "--verificacao-completa") {
-            semValor();
-            opcoes.verificacaoCompleta = true;
-        } else if (nome == "--repontar-descobertas") {
-            semValor();
-            opcoes.repontarDescobertas = true;
-        } else if (nome == "--repontar") {
-            const std::string lista = pedeValor();
-            for (size_t inicio = 0; inicio <= lista.size();) {
-                const size_t virgula = std::min(lista.find(',', inicio), lista.size());
-                const std::string coluna = lista.substr(inicio, virgula - inicio);
-                const size_t ponto = coluna.find('.');
-                if (ponto == std::string::npos || ponto == 0 || ponto + 1 == coluna.size() ||
-                    coluna.find('.', ponto + 1) != std::string::npos)
-                    throw ErroUso{"a opção --repontar pede TABELA.COLUNA[,TABELA.COLUNA...]: '" + coluna +
-                                  "'"};
-                opcoes.repontar.push_back(coluna);
-                inicio = virgula + 1;
-            }
-        } else if (nome == "--sistema") {
-            opcoes.sistema = LeSistema(pedeValor());
-            opcoes.sistemaDado = true;
-        } else if (nome == "--pasta") {
-            const std::string pasta = pedeValor();
-            if (pasta.empty())
-                throw ErroUso{"a opção --pasta pede uma pasta"};
-            opcoes.pasta = std::filesystem::path(pasta);
-        } else if (nome == "--relatorio") {
-            const std::string arquivo = pedeValor();
-            if (arquivo.empty())
-                throw ErroUso{"a opção --relatorio pede um arquivo"};
-            opcoes.relatorio = std::filesystem::path(arquivo);
-        } else if (nome == "--usuario") {
-            const std::string usuario = pedeValor();
-            if (usuario.empty())
-                throw ErroUso{"a opção --usuario pede um nome de usuário"};
-            opcoes.usuario = usuario;
-        } else if (nome == "--senha-arquivo") {
-            const std::string arquivo = pedeValor();
-            if (arquivo.empty())
-                throw ErroUso{"a opção --senha-arquivo pede um arquivo"};
-            opcoes.senhaArquivo = std::filesystem::path(arquivo);
-        } else if (nome == "--senha" || nome == "--password") {
-            // Whatever follows is never read: a password on the command line shows in the
-            // process list.
-            throw ErroUso{"a senha não é aceita na linha de comando (apareceria na lista de processos); "
-                          "use --senha-arquivo ARQUIVO ou ISC_PASSWORD, ou digite-a quando pedida"};
-        } else if (nome == "--copia-seguranca") {
-            const std::string pasta = pedeValor();
-            if (pasta.empty())
-                throw ErroUso{"a opção --copia-seguranca pede uma pasta"};
-            opcoes.copiaSeguranca = pasta;
-        } else if (nome == "--desfazer") {
-            const std::string arquivo = pedeValor();
-            if (arquivo.empty())
-                throw ErroUso{"a opção --desfazer pede o arquivo do diário"};
-            opcoes.desfazer = std::filesystem::path(arquivo);
-        } else if (nome == "--documento") {
-            const std::string documento = pedeValor();
-            if (documento.empty())
-                throw ErroUso{"a opção --documento pede um CNPJ/CPF"};
-            opcoes.documento = documento;
-        } else if (nome == "--aceitar-outras-bases") {
-            opcoes.aceitarOutrasBases = true;
-        } else if (nome.rfind("-", 0) == 0) {
-            throw ErroUso{"opção desconhecida: " + nome + Sugere(nome, kOpcoes)};
-        } else {
-            throw ErroUso{"argumento inesperado: " + nome + Sugere(nome, kOpcoes)};
+// One option as it was typed: its name, and the value given after "=", if any.
+class Argumento {
+public:
+    Argumento(const std::vector<std::string>& argumentos, size_t& i) : argumentos_(argumentos), i_(i) {
+        nome_ = argumentos[i];
+        if (const size_t igual = nome_.find('='); nome_.rfind("--", 0) == 0 && igual != std::string::npos) {
+            valor_ = nome_.substr(igual + 1);
+            nome_.erase(igual);
         }
     }
+
+    const std::string& Nome() const { return nome_; }
+
+    // The option's value: the one after "=", else the next argument, which it then takes.
+    std::string Valor() {
+        if (valor_)
+            return *valor_;
+        if (i_ + 1 >= argumentos_.size())
+            throw ErroUso{"a opção " + nome_ + " pede um valor"};
+        return argumentos_[++i_];
+    }
+
+    // The option's value, refused when empty: "a opção NOME pede <oQue>".
+    std::string ValorNaoVazio(const char* oQue) {
+        std::string valor = Valor();
+        if (valor.empty())
+            throw ErroUso{"a opção " + nome_ + " pede " + oQue};
+        return valor;
+    }
+
+    // Refuses a value given after "=" to an option that takes none.
+    void SemValor() const {
+        if (valor_)
+            throw ErroUso{"a opção " + nome_ + " não aceita valor"};
+    }
+
+private:
+    const std::vector<std::string>& argumentos_;
+    size_t& i_;
+    std::string nome_;
+    std::optional<std::string> valor_;
+};
+
+using Trata = void (*)(Argumento&, Opcoes&);
+
+// An option without a value that sets one flag.
+template <bool Opcoes::*campo, bool valor = true> void Liga(Argumento& argumento, Opcoes& opcoes) {
+    argumento.SemValor();
+    opcoes.*campo = valor;
+}
+
+// --repontar TABELA.COLUNA[,TABELA.COLUNA...]
+void LeColunas(Argumento& argumento, Opcoes& opcoes) {
+    const std::string lista = argumento.Valor();
+    for (size_t inicio = 0; inicio <= lista.size();) {
+        const size_t virgula = std::min(lista.find(',', inicio), lista.size());
+        const std::string coluna = lista.substr(inicio, virgula - inicio);
+        const size_t ponto = coluna.find('.');
+        if (ponto == std::string::npos || ponto == 0 || ponto + 1 == coluna.size() ||
+            coluna.find('.', ponto + 1) != std::string::npos)
+            throw ErroUso{"a opção --repontar pede TABELA.COLUNA[,TABELA.COLUNA...]: '" + coluna + "'"};
+        opcoes.repontar.push_back(coluna);
+        inicio = virgula + 1;
+    }
+}
+
+// Whatever follows is never read: a password on the command line shows in the process list.
+void RecusaSenha(Argumento&, Opcoes&) {
+    throw ErroUso{"a senha não é aceita na linha de comando (apareceria na lista de processos); "
+                  "use --senha-arquivo ARQUIVO ou ISC_PASSWORD, ou digite-a quando pedida"};
+}
+
+// Every option the command line takes, with what it does.
+const std::map<std::string, Trata> kTratamentos{
+    {"--help", Liga<&Opcoes::ajuda>},
+    {"-h", Liga<&Opcoes::ajuda>},
+    {"--simular", Liga<&Opcoes::simular>},
+    {"--protocolo-por-comando", Liga<&Opcoes::protocoloPorComando>},
+    {"--sem-verificacao", Liga<&Opcoes::verificar, false>},
+    {"--unificar-grafias", Liga<&Opcoes::unificarGrafias>},
+    {"--completar", Liga<&Opcoes::completar>},
+    {"--verificacao-completa", Liga<&Opcoes::verificacaoCompleta>},
+    {"--repontar-descobertas", Liga<&Opcoes::repontarDescobertas>},
+    {"--aceitar-outras-bases", [](Argumento&, Opcoes& o) { o.aceitarOutrasBases = true; }},
+    {"--plano",
+     [](Argumento& a, Opcoes& o) { o.plano = std::filesystem::path(a.ValorNaoVazio("um arquivo")); }},
+    {"--plano-saida",
+     [](Argumento& a, Opcoes& o) { o.planoSaida = std::filesystem::path(a.ValorNaoVazio("um arquivo")); }},
+    {"--repontar", LeColunas},
+    {"--sistema",
+     [](Argumento& a, Opcoes& o) {
+         o.sistema = LeSistema(a.Valor());
+         o.sistemaDado = true;
+     }},
+    {"--pasta",
+     [](Argumento& a, Opcoes& o) { o.pasta = std::filesystem::path(a.ValorNaoVazio("uma pasta")); }},
+    {"--relatorio",
+     [](Argumento& a, Opcoes& o) { o.relatorio = std::filesystem::path(a.ValorNaoVazio("um arquivo")); }},
+    {"--usuario", [](Argumento& a, Opcoes& o) { o.usuario = a.ValorNaoVazio("um nome de usuário"); }},
+    {"--senha-arquivo",
+     [](Argumento& a, Opcoes& o) { o.senhaArquivo = std::filesystem::path(a.ValorNaoVazio("um arquivo")); }},
+    {"--senha", RecusaSenha},
+    {"--password", RecusaSenha},
+    {"--copia-seguranca", [](Argumento& a, Opcoes& o) { o.copiaSeguranca = a.ValorNaoVazio("uma pasta"); }},
+    {"--desfazer",
+     [](Argumento& a, Opcoes& o) {
+         o.desfazer = std::filesystem::path(a.ValorNaoVazio("o arquivo do diário"));
+     }},
+    {"--documento", [](Argumento& a, Opcoes& o) { o.documento = a.ValorNaoVazio("um CNPJ/CPF"); }},
+};
+
+// Options that make sense only together, or never together.
+void ConfereCombinacoes(const Opcoes& opcoes) {
     if (opcoes.documento && !opcoes.desfazer)
         throw ErroUso{"a opção --documento só vale com --desfazer"};
     if (opcoes.aceitarOutrasBases && !opcoes.desfazer)
@@ -180,6 +179,23 @@ Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
     if (opcoes.desfazer && opcoes.completar)
         throw ErroUso{
             "--desfazer não se combina com --completar (o desfazer já devolve os campos completados)"};
+}
+
+} // namespace
+
+Opcoes LeArgumentos(const std::vector<std::string>& argumentos) {
+    Opcoes opcoes;
+    for (size_t i = 0; i < argumentos.size(); ++i) {
+        Argumento argumento(argumentos, i);
+        const std::string& nome = argumento.Nome();
+        if (const auto trata = kTratamentos.find(nome); trata != kTratamentos.end())
+            trata->second(argumento, opcoes);
+        else if (nome.rfind("-", 0) == 0)
+            throw ErroUso{"opção desconhecida: " + nome + Sugere(nome, kOpcoes)};
+        else
+            throw ErroUso{"argumento inesperado: " + nome + Sugere(nome, kOpcoes)};
+    }
+    ConfereCombinacoes(opcoes);
     return opcoes;
 }
 
