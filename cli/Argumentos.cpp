@@ -132,7 +132,7 @@ const std::map<std::string, Trata> kTratamentos{
     {"--completar", Liga<&Opcoes::completar>},
     {"--verificacao-completa", Liga<&Opcoes::verificacaoCompleta>},
     {"--repontar-descobertas", Liga<&Opcoes::repontarDescobertas>},
-    {"--aceitar-outras-bases", [](Argumento&, Opcoes& o) { o.aceitarOutrasBases = true; }},
+    {"--aceitar-outras-bases", Liga<&Opcoes::aceitarOutrasBases>},
     {"--plano",
      [](Argumento& a, Opcoes& o) { o.plano = std::filesystem::path(a.ValorNaoVazio("um arquivo")); }},
     {"--plano-saida",

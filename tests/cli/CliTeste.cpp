@@ -823,6 +823,8 @@ TEST(Cli, OpcoesInvalidas) {
         {{"--usuario="}, "a opção --usuario pede um nome de usuário"},
         {{"--senha-arquivo"}, "a opção --senha-arquivo pede um valor"},
         {{"--simular=sim"}, "a opção --simular não aceita valor"},
+        {{"--desfazer", "d.sqlite", "--aceitar-outras-bases=sim"},
+         "a opção --aceitar-outras-bases não aceita valor"},
         {{"extra"}, "argumento inesperado: extra (veja"},
         {{"--pasta="}, "a opção --pasta pede uma pasta"},
         {{"--copia-seguranca="}, "a opção --copia-seguranca pede uma pasta"},
