@@ -39,15 +39,17 @@ const std::string kTabelaVisitas =
     "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO INTEGER,"
     " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLI_CODIGO) REFERENCES TB_Clientes (CLI_CODIGO))";
 
-// The same visits through a key of two columns: no single code column refers to the client, so
-// the run does not find it and its deletion is refused.
+// The same visits through a key of two columns that holds no code column (the document and a
+// key of the client's own): the run cannot follow it by code, and its deletion is refused.
 const std::vector<std::string> kVisitasPorDuasColunas{
-    "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_DOCUMENTO UNIQUE (CLI_CODIGO, CLI_CGCCPF)",
-    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, CLIENTE INTEGER, DOCUMENTO "
-    "VARCHAR(18),"
-    " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (CLIENTE, DOCUMENTO) REFERENCES TB_Clientes (CLI_CODIGO, "
-    "CLI_CGCCPF))",
-    "INSERT INTO TB_Visitas (VIS_CODIGO, CLIENTE, DOCUMENTO) VALUES (1, 17, '12345678000195')"};
+    "ALTER TABLE TB_Clientes ADD CLI_CHAVE VARCHAR(10)",
+    "UPDATE TB_Clientes SET CLI_CHAVE = 'k' || CLI_CODIGO",
+    "ALTER TABLE TB_Clientes ADD CONSTRAINT UQ_CLIENTES_DOCUMENTO UNIQUE (CLI_CGCCPF, CLI_CHAVE)",
+    "CREATE TABLE TB_Visitas (VIS_CODIGO INTEGER NOT NULL PRIMARY KEY, DOCUMENTO VARCHAR(18), CHAVE "
+    "VARCHAR(10),"
+    " CONSTRAINT FK_VISITAS_CLIENTE FOREIGN KEY (DOCUMENTO, CHAVE) REFERENCES TB_Clientes (CLI_CGCCPF, "
+    "CLI_CHAVE))",
+    "INSERT INTO TB_Visitas (VIS_CODIGO, DOCUMENTO, CHAVE) VALUES (1, '12345678000195', 'k17')"};
 
 std::string SenhaDaExecucao() {
     static const std::string senha = [] {
@@ -703,7 +705,7 @@ const CasoDeFalha kFalhas[] = {
      {"vardelo-cli: a unificação {parou} no documento 12345678000195, ao unificar o cliente 17 (pessoa 5) no "
       "sobrevivente cliente 33 (pessoa 5).\n",
       "  Firebird: violation of FOREIGN KEY constraint \"FK_VISITAS_CLIENTE\" on table \"TB_VISITAS\"\n",
-      "            Problematic key value is (\"CLI_CODIGO\" = 17, \"CLI_CGCCPF\" = '12345678000195')\n",
+      "            Problematic key value is (\"CLI_CGCCPF\" = '12345678000195', \"CLI_CHAVE\" = 'k17')\n",
       "  Causa: a tabela TB_VISITAS (chave FK_VISITAS_CLIENTE) aponta para o cadastro a excluir, e a "
       "unificação "
       "não reponta essa tabela.\n",
