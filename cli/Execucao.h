@@ -34,7 +34,9 @@ private:
     void Roda();
     void EncerraTransacoes();
     void EscrevePrevia();
-    void LeSoltasDepois();
+    // `excluidos`: the codes the run deleted are gone from the databases (a merge whose work was
+    // rolled back deleted none, and its duplicates' references are not dangling).
+    void LeSoltasDepois(bool excluidos = true);
     void VerificaDepois();
     void DizOQueFoiGravado();
     int Relata();

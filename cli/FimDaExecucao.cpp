@@ -10,7 +10,7 @@
 
 namespace vardelo::cli {
 
-void Execucao::LeSoltasDepois() {
+void Execucao::LeSoltasDepois(bool excluidos) {
     try {
         if (opcoes_.verificacaoCompleta) {
             depois_ = ContaSoltas(sessao_.Zirel(), sessao_.Financeiro());
@@ -19,9 +19,10 @@ void Execucao::LeSoltasDepois() {
         std::vector<ColunaReferencia> fora;
         for (const ReferenciaDaExecucao& r : unificador_.ReferenciasDaExecucao().Descobertas())
             fora.push_back(r.coluna);
-        depois_ =
-            ContaNosExcluidos(sessao_.Zirel(), sessao_.Financeiro(), unificador_.CodigosExcluidos(false),
-                              unificador_.CodigosExcluidos(true), fora);
+        const std::vector<int32_t> nenhum;
+        depois_ = ContaNosExcluidos(sessao_.Zirel(), sessao_.Financeiro(),
+                                    excluidos ? unificador_.CodigosExcluidos(false) : nenhum,
+                                    excluidos ? unificador_.CodigosExcluidos(true) : nenhum, fora);
     } catch (const std::exception& e) {
         verificado_ = false;
         Erro("Não foi possível verificar as referências: " + TextoDeErro(e.what()));
@@ -33,9 +34,13 @@ void Execucao::VerificaDepois() {
     if (!verificado_ || fim_ == Fim::SemConexao)
         return;
     if (!opcoes_.simular) {
+        // Nothing committed (nor left in limbo for the next connection to commit): nothing of
+        // the run was deleted.
+        const bool excluidos =
+            gravou_ || sessao_.Zirel().TransacaoPreparada() || sessao_.Financeiro().TransacaoPreparada();
         for (Conexao* conexao : {&sessao_.Zirel(), &sessao_.Financeiro()})
             conexao->UsaSeguinte();
-        LeSoltasDepois();
+        LeSoltasDepois(excluidos);
         sessao_.DesfazPendentes(); // only read
     }
     if (!opcoes_.simular && depois_.porTabela.empty())
