@@ -44,6 +44,7 @@ struct ErroUso {
 // Reads the arguments after the program name; raises ErroUso.
 Opcoes LeArgumentos(const std::vector<std::string>& argumentos);
 
+// The usage text --help prints.
 const char* TextoAjuda();
 using vardelo::NomeSistema;
 

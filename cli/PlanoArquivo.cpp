@@ -66,6 +66,136 @@ std::string Linhas(const std::vector<int>& linhas) {
     return texto;
 }
 
+// What a data line says, once every field of it reads.
+struct LinhaLida {
+    Sistema sistema;
+    int32_t grupo;
+    int32_t codigo;
+    int32_t financeiro;
+    Papel papel;
+};
+
+// Reads a plan line by line, keeping every fault it finds.
+class LeitorPlano {
+public:
+    // One line of the file (numbered from 1); blank lines say nothing.
+    void Le(int numero, std::string_view linha) {
+        if (!linha.empty() && linha.back() == '\r')
+            linha.remove_suffix(1);
+        if (linha.find_first_not_of(" \t;") == std::string_view::npos)
+            return;
+        const std::string onde = "linha " + std::to_string(numero) + ": ";
+        if (!cabecalho_) {
+            cabecalho_ = true;
+            if (linha != kCabecalhoPlano)
+                erros_.push_back(onde + "o cabeçalho deve ser \"" + kCabecalhoPlano + "\"");
+            return;
+        }
+        std::vector<std::string> c;
+        if (!Campos(linha, c)) {
+            erros_.push_back(onde + "aspas sem fechar");
+            return;
+        }
+        if (c.size() != kCampos) {
+            erros_.push_back(onde + std::to_string(c.size()) + " campos; cada linha do plano tem " +
+                             std::to_string(kCampos));
+            return;
+        }
+        if (const std::optional<LinhaLida> lida = Confere(onde, numero, c))
+            Acrescenta(onde, numero, c, *lida);
+    }
+
+    // The plan read; raises ErroPlanoArquivo with every fault when there was one.
+    PlanoLido Fim() {
+        if (!cabecalho_)
+            erros_.push_back("linha 1: o plano está vazio");
+        for (GrupoPlano& g : plano_.grupos)
+            ConfereGrupo(g);
+        if (!erros_.empty())
+            throw ErroPlanoArquivo{std::move(erros_)};
+        plano_.sistema = sistema_.value_or(Sistema::Integrado);
+        return std::move(plano_);
+    }
+
+private:
+    // The fields of a data line; nothing when one of them is wrong (each fault kept).
+    std::optional<LinhaLida> Confere(const std::string& onde, int numero, const std::vector<std::string>& c) {
+        const std::optional<Sistema> s = SistemaPorNome(c[0]);
+        const std::optional<int32_t> grupo = Numero(c[1]);
+        const std::optional<int32_t> codigo = Numero(c[3]);
+        const std::optional<Papel> papel = PapelPorNome(c[5]);
+        const std::optional<int32_t> financeiro = c[6].empty() ? std::optional<int32_t>(0) : Numero(c[6]);
+        const size_t antes = erros_.size();
+        if (!s)
+            erros_.push_back(onde + "sistema \"" + c[0] +
+                             "\" desconhecido (quenlo, financeiro ou integrado)");
+        else if (sistema_ && *s != *sistema_)
+            erros_.push_back(onde + "sistema \"" + c[0] + "\", mas o plano é do sistema " +
+                             NomeSistema(*sistema_));
+        if (!grupo || *grupo <= 0)
+            erros_.push_back(onde + "grupo \"" + c[1] + "\" não é um número de grupo");
+        if (!codigo)
+            erros_.push_back(onde + "código \"" + c[3] + "\" desconhecido (não é um número)");
+        if (!papel)
+            erros_.push_back(onde + "papel \"" + c[5] +
+                             "\" desconhecido (use sobrevivente, duplicata ou fora)");
+        if (!financeiro)
+            erros_.push_back(onde + "financeiro \"" + c[6] + "\" não é um código");
+        if (codigo) {
+            const auto [it, novo] = linhaDoCodigo_.emplace(*codigo, numero);
+            if (!novo)
+                erros_.push_back(onde + "o código " + c[3] + " já está na linha " +
+                                 std::to_string(it->second));
+        }
+        if (erros_.size() != antes)
+            return std::nullopt;
+        return LinhaLida{*s, *grupo, *codigo, *financeiro, *papel};
+    }
+
+    // Puts a line that reads into its group; refused when its number is another group's.
+    void Acrescenta(const std::string& onde, int numero, const std::vector<std::string>& c,
+                    const LinhaLida& l) {
+        sistema_ = sistema_ ? sistema_ : l.sistema;
+        const auto [g, novoGrupo] = grupoPorNumero_.emplace(l.grupo, plano_.grupos.size());
+        if (novoGrupo) {
+            plano_.grupos.emplace_back();
+            digitosDoGrupo_[g->second] = SoDigitos(c[2]);
+        } else if (SoDigitos(c[2]) != digitosDoGrupo_[g->second]) {
+            erros_.push_back(onde + "o código " + c[3] + " tem o documento \"" + c[2] +
+                             "\", de outro grupo que não o " + c[1]);
+            return;
+        }
+        plano_.grupos[g->second].membros.push_back({numero, c[2], l.codigo, l.financeiro, c[4], l.papel});
+    }
+
+    // A group has one survivor, or none and no duplicates; its document is its rows' spelling, or
+    // their digits when the rows spell it differently.
+    void ConfereGrupo(GrupoPlano& g) {
+        std::vector<int> sobreviventes, duplicatas;
+        for (const MembroPlano& m : g.membros) {
+            if (m.papel == Papel::Sobrevivente)
+                sobreviventes.push_back(m.linha);
+            else if (m.papel == Papel::Duplicata)
+                duplicatas.push_back(m.linha);
+        }
+        if (sobreviventes.size() > 1)
+            erros_.push_back(Linhas(sobreviventes) + ": mais de um sobrevivente no mesmo grupo");
+        else if (sobreviventes.empty() && !duplicatas.empty())
+            erros_.push_back(Linhas(duplicatas) + ": duplicatas sem sobrevivente no grupo");
+        const std::vector<std::string> grafias = GrafiasDoGrupo(g);
+        g.grafiasUnidas = grafias.size() > 1;
+        g.documento = g.grafiasUnidas ? SoDigitos(grafias.front()) : grafias.front();
+    }
+
+    PlanoLido plano_;
+    std::vector<std::string> erros_;
+    std::optional<Sistema> sistema_;
+    std::map<int32_t, size_t> grupoPorNumero_;     // the file's group number -> index in plano_.grupos
+    std::map<int32_t, int> linhaDoCodigo_;         // where each code was first listed
+    std::map<size_t, std::string> digitosDoGrupo_; // every row of a group holds one number
+    bool cabecalho_ = false;
+};
+
 } // namespace
 
 std::string TextoPlano(Sistema sistema, const std::vector<GrupoPlano>& grupos,
@@ -115,102 +245,13 @@ void EscrevePlano(const std::filesystem::path& arquivo, Sistema sistema,
 PlanoLido LePlanoTexto(std::string_view texto) {
     if (texto.substr(0, 3) == "\xEF\xBB\xBF")
         texto.remove_prefix(3);
-    PlanoLido plano;
-    std::vector<std::string> erros;
-    std::optional<Sistema> sistema;
-    std::map<int32_t, size_t> grupoPorNumero;     // the file's group number -> index in plano.grupos
-    std::map<int32_t, int> linhaDoCodigo;         // where each code was first listed
-    std::map<size_t, std::string> digitosDoGrupo; // every row of a group holds one number
-    int numero = 0;
-    bool cabecalho = false;
-    while (!texto.empty()) {
+    LeitorPlano leitor;
+    for (int numero = 1; !texto.empty(); ++numero) {
         const size_t fim = texto.find('\n');
-        std::string_view linha = texto.substr(0, fim);
+        leitor.Le(numero, texto.substr(0, fim));
         texto.remove_prefix(fim == std::string_view::npos ? texto.size() : fim + 1);
-        ++numero;
-        if (!linha.empty() && linha.back() == '\r')
-            linha.remove_suffix(1);
-        if (linha.find_first_not_of(" \t;") == std::string_view::npos)
-            continue;
-        const std::string onde = "linha " + std::to_string(numero) + ": ";
-        if (!cabecalho) {
-            cabecalho = true;
-            if (linha != kCabecalhoPlano)
-                erros.push_back(onde + "o cabeçalho deve ser \"" + kCabecalhoPlano + "\"");
-            continue;
-        }
-        std::vector<std::string> c;
-        if (!Campos(linha, c)) {
-            erros.push_back(onde + "aspas sem fechar");
-            continue;
-        }
-        if (c.size() != kCampos) {
-            erros.push_back(onde + std::to_string(c.size()) + " campos; cada linha do plano tem " +
-                            std::to_string(kCampos));
-            continue;
-        }
-        const std::optional<Sistema> s = SistemaPorNome(c[0]);
-        const std::optional<int32_t> grupo = Numero(c[1]);
-        const std::optional<int32_t> codigo = Numero(c[3]);
-        const std::optional<Papel> papel = PapelPorNome(c[5]);
-        const std::optional<int32_t> financeiro = c[6].empty() ? std::optional<int32_t>(0) : Numero(c[6]);
-        const size_t antes = erros.size();
-        if (!s)
-            erros.push_back(onde + "sistema \"" + c[0] + "\" desconhecido (quenlo, financeiro ou integrado)");
-        else if (sistema && *s != *sistema)
-            erros.push_back(onde + "sistema \"" + c[0] + "\", mas o plano é do sistema " +
-                            NomeSistema(*sistema));
-        if (!grupo || *grupo <= 0)
-            erros.push_back(onde + "grupo \"" + c[1] + "\" não é um número de grupo");
-        if (!codigo)
-            erros.push_back(onde + "código \"" + c[3] + "\" desconhecido (não é um número)");
-        if (!papel)
-            erros.push_back(onde + "papel \"" + c[5] +
-                            "\" desconhecido (use sobrevivente, duplicata ou fora)");
-        if (!financeiro)
-            erros.push_back(onde + "financeiro \"" + c[6] + "\" não é um código");
-        if (codigo) {
-            const auto [it, novo] = linhaDoCodigo.emplace(*codigo, numero);
-            if (!novo)
-                erros.push_back(onde + "o código " + c[3] + " já está na linha " +
-                                std::to_string(it->second));
-        }
-        if (erros.size() != antes)
-            continue;
-        sistema = sistema ? sistema : s;
-        const auto [g, novoGrupo] = grupoPorNumero.emplace(*grupo, plano.grupos.size());
-        if (novoGrupo) {
-            plano.grupos.emplace_back();
-            digitosDoGrupo[g->second] = SoDigitos(c[2]);
-        } else if (SoDigitos(c[2]) != digitosDoGrupo[g->second]) {
-            erros.push_back(onde + "o código " + c[3] + " tem o documento \"" + c[2] +
-                            "\", de outro grupo que não o " + c[1]);
-            continue;
-        }
-        plano.grupos[g->second].membros.push_back({numero, c[2], *codigo, *financeiro, c[4], *papel});
     }
-    if (!cabecalho)
-        erros.push_back("linha 1: o plano está vazio");
-    for (GrupoPlano& g : plano.grupos) {
-        std::vector<int> sobreviventes, duplicatas;
-        for (const MembroPlano& m : g.membros) {
-            if (m.papel == Papel::Sobrevivente)
-                sobreviventes.push_back(m.linha);
-            else if (m.papel == Papel::Duplicata)
-                duplicatas.push_back(m.linha);
-        }
-        if (sobreviventes.size() > 1)
-            erros.push_back(Linhas(sobreviventes) + ": mais de um sobrevivente no mesmo grupo");
-        else if (sobreviventes.empty() && !duplicatas.empty())
-            erros.push_back(Linhas(duplicatas) + ": duplicatas sem sobrevivente no grupo");
-        const std::vector<std::string> grafias = GrafiasDoGrupo(g);
-        g.grafiasUnidas = grafias.size() > 1;
-        g.documento = g.grafiasUnidas ? SoDigitos(grafias.front()) : grafias.front();
-    }
-    if (!erros.empty())
-        throw ErroPlanoArquivo{std::move(erros)};
-    plano.sistema = sistema.value_or(Sistema::Integrado);
-    return plano;
+    return leitor.Fim();
 }
 
 PlanoLido LePlano(const std::filesystem::path& arquivo) {

@@ -6,6 +6,7 @@
 #include "db/Status.h"
 
 #include <cstring>
+#include <exception>
 
 namespace vardelo {
 
@@ -96,6 +97,28 @@ std::optional<DescricaoDuasFases> DescricaoDuasFases::Le(const std::string& text
 
 void ConfirmaJuntas(Conexao& primeira, Conexao& segunda, const std::string& execucao,
                     const ObservadorDuasFases& observador) {
+    if (primeira.TransacaoPreparada() || segunda.TransacaoPreparada()) {
+        // An earlier end prepared both and failed to commit: the decision was to commit. A
+        // prepared transaction is never rolled back here, as its partner may be committed
+        // already (a commit whose answer was lost); one that cannot be committed stays in limbo
+        // for the next connection to complete.
+        std::exception_ptr falha;
+        for (Conexao* c : {&primeira, &segunda}) {
+            if (!c->TransacaoPreparada())
+                continue;
+            try {
+                c->Commit();
+            } catch (const ConexaoPerdida&) {
+                c->FechaForcado();
+                falha = falha ? falha : std::current_exception();
+            } catch (...) {
+                falha = falha ? falha : std::current_exception();
+            }
+        }
+        if (falha)
+            std::rethrow_exception(falha);
+        return;
+    }
     const bool a = primeira.TransacaoAtiva();
     const bool b = segunda.TransacaoAtiva();
     if (!a || !b) {

@@ -823,6 +823,8 @@ TEST(Cli, OpcoesInvalidas) {
         {{"--usuario="}, "a opção --usuario pede um nome de usuário"},
         {{"--senha-arquivo"}, "a opção --senha-arquivo pede um valor"},
         {{"--simular=sim"}, "a opção --simular não aceita valor"},
+        {{"--desfazer", "d.sqlite", "--aceitar-outras-bases=sim"},
+         "a opção --aceitar-outras-bases não aceita valor"},
         {{"extra"}, "argumento inesperado: extra (veja"},
         {{"--pasta="}, "a opção --pasta pede uma pasta"},
         {{"--copia-seguranca="}, "a opção --copia-seguranca pede uma pasta"},
@@ -1885,4 +1887,24 @@ TEST(Cli, DesfazerConfereOsCamposCompletados) {
         EXPECT_NE(d.erros.find(caso.erro), std::string::npos) << d.erros;
         EXPECT_EQ(Despejo(inst), depois);
     }
+}
+
+// A commit the database refuses at its end (a commit trigger) leaves both databases as they were:
+// the check that follows says nothing of dangling references the run did not leave.
+TEST(Cli, ConfirmacaoRecusadaNaoAcusaReferenciasSoltas) {
+    std::vector<std::string> financeiro = kCompletarFinanceiro;
+    financeiro.push_back("CREATE EXCEPTION E_FIM 'fim recusado'");
+    financeiro.push_back("CREATE TRIGGER TR_FIM ON TRANSACTION COMMIT AS BEGIN IF ((SELECT COUNT(*) FROM "
+                         "TB_Pessoas) < 3) THEN EXCEPTION E_FIM; END");
+    Instalacao inst(kCompletarZirel, financeiro, false);
+    const auto antes = Despejo(inst);
+    const Resultado u = inst.Roda({});
+    EXPECT_EQ(u.codigo, 1) << u.erros << u.saida;
+    EXPECT_NE(u.erros.find("fim recusado"), std::string::npos) << u.erros;
+    EXPECT_EQ(Despejo(inst), antes);
+    EXPECT_EQ(u.saida.find("referências soltas novas"), std::string::npos) << u.saida;
+    EXPECT_NE(u.saida.find("Referências soltas aos códigos excluídos: 0 (verificação rápida)\n"),
+              std::string::npos)
+        << u.saida;
+    EXPECT_NE(u.saida.find("Nada foi gravado"), std::string::npos) << u.saida;
 }

@@ -10,8 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace vardelo {
 namespace {
@@ -107,6 +109,49 @@ TEST_F(SessaoPerdida, UnidadeSemLiberarVoltaAoPontoDeSalvamento) {
               (std::vector<std::vector<std::string>>{{"1"}, {"3"}}));
     EXPECT_EQ(financeiro_->Linhas("SELECT PES_CODIGO FROM TB_Pessoas ORDER BY 1"),
               (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+// The financial database (prepared first, committed first) reached through the relay, cut once
+// both are prepared: its commit fails, though the engine may have committed it (here another
+// attachment completes it, as a commit whose answer was lost or the next run would). Ending the
+// work again must commit the client database's prepared transaction, never roll it back.
+TEST_F(SessaoPerdida, PreparadaNaoVoltaAtrasDepoisDeFalharAConfirmacao) {
+    sessao_->DesfazPendentes();
+    sessao_->Zirel().FechaForcado();
+    sessao_->Financeiro().FechaForcado();
+    sessao_->Zirel().DefineNomeBanco(zirel_->Nome());
+    sessao_->Financeiro().DefineNomeBanco("127.0.0.1/" + std::to_string(relay_->Porta()) + ":" +
+                                          (*pasta_ / "f.fdb").string());
+    sessao_->Vincula();
+    sessao_->Zirel().ExecutaImediato("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+    sessao_->Financeiro().ExecutaImediato("INSERT INTO TB_Pessoas (PES_CODIGO) VALUES (1)");
+
+    EXPECT_ANY_THROW(sessao_->ConfirmaPendentes([&](FaseDuasFases fase) {
+        if (fase == FaseDuasFases::Preparadas)
+            relay_->Corta();
+    }));
+    EXPECT_TRUE(sessao_->Zirel().TransacaoPreparada());
+    {
+        Conexao outra(ConfiguracaoConexao{"DB_Limbo", "", financeiro_->Nome(), 3}, servidor_->credenciais);
+        std::vector<TransacaoEmLimbo> limbo;
+        for (int i = 0; i < 50 && limbo.empty(); ++i) {
+            limbo = LimboDaFerramenta(outra);
+            if (limbo.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(limbo.size(), 1u);
+        EncerraLimbo(outra, limbo.front().id, true);
+    }
+    EXPECT_EQ(financeiro_->Inteiro("SELECT COUNT(*) FROM TB_Pessoas"), 1);
+
+    try {
+        sessao_->ConfirmaPendentes();
+    } catch (const std::exception&) {
+        // The financial side's connection is gone; the client side is what matters here.
+    }
+    EXPECT_EQ(zirel_->Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 1)
+        << "the prepared partner was rolled back";
+    EXPECT_FALSE(sessao_->Zirel().TransacaoAtiva());
 }
 #endif
 
