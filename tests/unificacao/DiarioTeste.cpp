@@ -125,6 +125,45 @@ std::string Imagens(const ConteudoDiario& conteudo) {
     return texto;
 }
 
+// A survivor without a person takes its first duplicate's: the journal keeps that client row's
+// link as it was, a null, the same in both engines (the blocks send such rows back as text),
+// and the undo gives it back.
+TEST_F(Diario, SobreviventeSemPessoaDesfazComOVinculoNulo) {
+    for (const int p : {80, 40}) {
+        financeiro_.Executa("INSERT INTO TB_Pessoas (PES_CODIGO, PES_NOME, PES_CGCCPF) VALUES (" +
+                            std::to_string(p) + ", 'Pessoa', '52998224725')");
+        ReferenciasPessoa(p);
+    }
+    for (const auto& [cliente, pessoa] : {std::pair{60, "NULL"}, std::pair{50, "80"}, std::pair{40, "40"}}) {
+        zirel_.Executa(
+            "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (" +
+            std::to_string(cliente) + ", 'Cliente', '52998224725', " + pessoa + ")");
+        ReferenciasCliente(cliente);
+    }
+    const std::string original = Tudo();
+    std::string porComando;
+    for (const int lote : {0, 3}) {
+        SCOPED_TRACE("lote " + std::to_string(lote));
+        unificador_.DefineLote(lote);
+        const Resultado r = unificador_.UnificaIntegrado();
+        ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+        const ConteudoDiario conteudo = LeDiario(r.diario);
+        bool nulo = false;
+        for (const DuplicataDiario& d : conteudo.duplicatas)
+            for (const LinhaImagem& l : d.linhas)
+                for (const ValorColuna& v : l.valores)
+                    nulo = nulo || (!l.excluida && v.coluna == "CLI_CODIGOFINANCEIRO" && v.nulo);
+        EXPECT_TRUE(nulo) << "the survivor's link, as it was";
+        if (lote == 0)
+            porComando = Imagens(conteudo);
+        else
+            EXPECT_EQ(Imagens(conteudo), porComando);
+        const ResultadoDesfazer desfeito = Desfazer(r.diario);
+        EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+        ASSERT_EQ(Tudo(), original);
+    }
+}
+
 // Each choice, merged by each engine then undone: every table as it was, blobs and keyless
 // tables included. The engines read the rows differently (a duplicate at a time, or a whole
 // batch in one query) and must journal the same rows.
