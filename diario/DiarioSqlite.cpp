@@ -77,7 +77,7 @@ CREATE TABLE linha (id INTEGER PRIMARY KEY, duplicata_id INTEGER REFERENCES dupl
   sem_chave INTEGER);
 CREATE TABLE valor (linha_id INTEGER REFERENCES linha(id), ordem INTEGER, coluna TEXT, texto TEXT,
   tipo INTEGER, escala INTEGER, subtipo INTEGER, tamanho INTEGER, nulo INTEGER, bytes BLOB,
-  PRIMARY KEY (linha_id, ordem));
+  PRIMARY KEY (linha_id, ordem)) WITHOUT ROWID;
 CREATE TABLE comando (duplicata_id INTEGER REFERENCES duplicata(id), passo INTEGER, rotina TEXT,
   tabela TEXT, linhas INTEGER);
 CREATE TABLE evento (momento TEXT, texto TEXT);
@@ -302,14 +302,25 @@ int64_t DiarioSqlite::InicioDuplicata(const DuplicataDiario& d) {
 
 void DiarioSqlite::LimitaCache() {
     // A long run would otherwise keep its whole journal in memory until the end. Committing
-    // what is written so far costs one sync and changes nothing a reader relies on: a
-    // duplicate the databases never committed reads back "em andamento", as after a stop
-    // between this journal's commit and theirs, and an undo finds its rows untouched.
+    // what is written so far changes nothing a reader relies on: a duplicate the databases
+    // never committed reads back "em andamento", as after a stop between this journal's commit
+    // and theirs, and an undo finds its rows untouched.
     int usada = 0;
     int maxima = 0;
-    if (sqlite3_db_status(banco_.get(), SQLITE_DBSTATUS_CACHE_USED, &usada, &maxima, 0) == SQLITE_OK &&
-        usada > cacheMaximo_)
-        Grava();
+    if (sqlite3_db_status(banco_.get(), SQLITE_DBSTATUS_CACHE_USED, &usada, &maxima, 0) != SQLITE_OK ||
+        usada <= cacheMaximo_)
+        return;
+    if (falhou_)
+        throw ErroDiario("O diário " + Utf8(caminho_) + " não pôde ser gravado por inteiro");
+    // The next early commits without a sync: the databases commit nothing before Grava, which
+    // syncs the whole file, and a run's journal ends with its databases' commit. A machine that
+    // stops before then loses the databases' pending work as well. (The setting changes only
+    // between transactions.)
+    Executa("COMMIT");
+    if (!semSincronia_)
+        Executa("PRAGMA synchronous = OFF");
+    semSincronia_ = true;
+    Executa("BEGIN");
 }
 
 void DiarioSqlite::Comando(int64_t duplicata, int passo, const std::string& rotina, const std::string& tabela,
@@ -341,8 +352,19 @@ void DiarioSqlite::Evento(const std::string& texto) {
 void DiarioSqlite::Grava() {
     if (falhou_)
         throw ErroDiario("O diário " + Utf8(caminho_) + " não pôde ser gravado por inteiro");
-    // With synchronous=FULL the commit returns only when the file is on disk.
+    // With synchronous=FULL the commit returns only when the file is on disk. After early
+    // commits made without a sync, the file is synced here (a commit that changed nothing
+    // syncs nothing), and what follows is written with syncs again.
     Executa("COMMIT");
+    if (semSincronia_) {
+        sqlite3_file* arquivo = nullptr;
+        if (sqlite3_file_control(banco_.get(), "main", SQLITE_FCNTL_FILE_POINTER, &arquivo) != SQLITE_OK ||
+            !arquivo || !arquivo->pMethods ||
+            arquivo->pMethods->xSync(arquivo, SQLITE_SYNC_FULL) != SQLITE_OK)
+            Falha("sincronizar");
+        Executa("PRAGMA synchronous = FULL");
+        semSincronia_ = false;
+    }
     Executa("BEGIN");
 }
 

@@ -13,9 +13,10 @@ namespace {
 
 constexpr const char* kSavepoint = "VARDELO_DUPLICATA";
 
-// Times a duplicate whose rows another program changed while it ran is done again before it is
-// left whole.
-constexpr int kTentativas = 3;
+ErroCliente Inteira(const Tarefa& t, const std::string& motivo, int vezes) {
+    return ErroCliente("A duplicata " + std::to_string(t.duplicata) + " do documento " + t.documento +
+                       " ficou inteira, sem unificar: " + motivo + ", " + std::to_string(vezes) + " vez(es)");
+}
 
 } // namespace
 
@@ -190,10 +191,18 @@ void Duplicatas::ExecutaSozinha(Tarefa& t) {
         if (tentativa < kTentativas && ativas && sessao_.DiarioAtual())
             continue;
         progresso_.DuplicataDesfeita();
-        throw ErroCliente("A duplicata " + std::to_string(t.duplicata) + " do documento " + t.documento +
-                          " ficou inteira, sem unificar: " + motivo + ", " + std::to_string(tentativa) +
-                          " vez(es)");
+        throw Inteira(t, motivo, tentativa);
     }
+}
+
+void Duplicatas::DeixaInteira(const Tarefa& t, const std::string& motivo, int vezes) {
+    if (t.inicioGrupo) {
+        grupoTocado_ = false;
+        progresso_.InicioGrupo(t.documento, t.sobrevivente, t.financeiroInicial);
+    }
+    progresso_.InicioDuplicata(t, lado_->integrado ? t.motivo : SemFinanceiro::Nao);
+    progresso_.DuplicataDesfeita();
+    throw Inteira(t, motivo, vezes);
 }
 
 std::vector<ChamadaRotina> Duplicatas::Chamadas(const Tarefa& t) {

@@ -25,6 +25,13 @@ public:
     // Tells the front end of a task; runs a duplicate (ExecutaSozinha), or, given the counts of
     // its batch, which the journal already holds, only tells the front end.
     void Executa(Tarefa& tarefa, const std::vector<long>* contagens);
+    // Times a duplicate whose rows another program changed while it ran is done again before it
+    // is left whole.
+    static constexpr int kTentativas = 3;
+    // Tells the front end of a duplicate that another program's writes kept from being merged
+    // `vezes` times, and stops the run there: the duplicate is left whole, as it was.
+    [[noreturn]] void DeixaInteira(const Tarefa& tarefa, const std::string& motivo, int vezes);
+
     // A stop was asked for after a merged duplicate.
     bool Interrompido() const { return interrompido_; }
 

@@ -96,25 +96,31 @@ std::pair<std::string, int> Texto(std::vector<Ramo>& ramos, unsigned short diale
     return {sql, colunas};
 }
 
-// A fetched row of a part, as the journal keeps it.
-LinhaImagem Linha(const Ramo& ramo, const ChamadaRotina& c, const Descritor& saida, Conexao& conexao) {
-    const Rotina& rotina = *ramo.rotina;
+} // namespace
+
+LinhaImagem ImagemDe(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
+                     std::vector<ValorColuna> valores) {
     LinhaImagem l;
-    l.passo = c.passo;
+    l.passo = passo;
     l.rotina = rotina.nome;
     l.financeiro = rotina.financeiro;
-    l.tabela = ramo.tabela->catalogo.nome;
+    l.tabela = tabela.catalogo.nome;
     l.excluida = rotina.exclusao;
-    l.colunaAlterada = ramo.tabela->colunaAlterada;
-    l.valorNovo = rotina.exclusao ? 0 : c.primeiro;
-    l.semChave = ramo.tabela->catalogo.chave.empty();
-    for (size_t i = 0; i < ramo.tabela->lidas.size(); ++i)
-        l.valores.push_back(LeValor(saida.Var(ramo.primeiraColuna + static_cast<int>(i)),
-                                    ramo.tabela->lidas[i], conexao.Banco(), conexao.Transacao()));
+    l.colunaAlterada = tabela.colunaAlterada;
+    l.valorNovo = rotina.exclusao ? 0 : valorNovo;
+    l.semChave = tabela.catalogo.chave.empty();
+    l.valores = std::move(valores);
     return l;
 }
 
-} // namespace
+LinhaImagem ImagemLida(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
+                       const Descritor& saida, int primeira, Conexao& conexao) {
+    std::vector<ValorColuna> valores;
+    for (size_t i = 0; i < tabela.lidas.size(); ++i)
+        valores.push_back(LeValor(saida.Var(primeira + static_cast<int>(i)), tabela.lidas[i], conexao.Banco(),
+                                  conexao.Transacao()));
+    return ImagemDe(rotina, tabela, passo, valorNovo, std::move(valores));
+}
 
 LeitorImagens::LeitorImagens(Conexao& zirel, Conexao& financeiro) : zirel_(zirel), financeiro_(financeiro) {
     zirel_.Registra(this);
@@ -231,7 +237,8 @@ bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<Chama
             throw ErroCliente("The before-image query returned a row no call selects");
         const ChamadaRotina& c = *dono->second.second;
         linhas[dono->second.first].emplace_back(
-            c.passo, Linha(ramos[static_cast<size_t>(r)], c, comando.Saida(), conexao));
+            c.passo, ImagemLida(*c.rotina, *ramos[static_cast<size_t>(r)].tabela, c.passo, c.primeiro,
+                                comando.Saida(), ramos[static_cast<size_t>(r)].primeiraColuna, conexao));
     }
     comando.FechaCursor();
     return true;

@@ -28,6 +28,14 @@ struct TabelaLida {
     std::string selecao;            // the column the routine selects by, as the statement text writes it
 };
 
+// A fetched row of `tabela`, its columns read from `saida` at `primeira` on, as the journal keeps it.
+LinhaImagem ImagemLida(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
+                       const Descritor& saida, int primeira, Conexao& conexao);
+
+// The same of a row whose values are at hand.
+LinhaImagem ImagemDe(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
+                     std::vector<ValorColuna> valores);
+
 // One call of a statement routine whose rows are read: its place in the duplicate's plan and
 // the values it is called with.
 struct ChamadaRotina {
@@ -56,10 +64,12 @@ public:
     // rows another one changes: all are read before any runs.
     std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas);
 
+    // What is read of a routine's table, from the catalog on first use.
+    const TabelaLida& TabelaDe(const Rotina& rotina);
+
     void FechaPorConexao() noexcept override;
 
 private:
-    const TabelaLida& TabelaDe(const Rotina& rotina);
     // Reads one database's calls into `linhas` (per duplicate, with their step); false, having
     // read nothing, when two duplicates select the same code with the same routine (their rows
     // could not be told apart) or one routine has too many codes for one query.

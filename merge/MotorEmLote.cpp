@@ -4,6 +4,7 @@
 #include "merge/Rotinas.h"
 #include "sessao/Unidade.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace vardelo {
@@ -91,8 +92,11 @@ void MotorEmLote::Envia(Tarefa t) {
         Esvazia();
 }
 
-std::vector<std::vector<long>> MotorEmLote::ExecutaBlocos(const std::vector<Tarefa>& tarefas) {
-    std::vector<std::vector<long>> contagens(tarefas.size());
+std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
+                                       std::vector<std::vector<long>>& contagens) {
+    contagens.assign(tarefas.size(), {});
+    for (size_t j = 0; j < tarefas.size(); ++j)
+        contagens[j].resize(tarefas[j].passos.size());
     // The financial database first, as each duplicate's own statements would be undone
     // there when the client database refuses one.
     for (const bool financeiro : {true, false}) {
@@ -107,16 +111,25 @@ std::vector<std::vector<long>> MotorEmLote::ExecutaBlocos(const std::vector<Tare
         if (rotinas.empty())
             continue;
         Conexao& conexao = financeiro ? sessao_.Financeiro() : sessao_.Zirel();
-        const std::vector<long> n = blocos_.Executa(conexao, financeiro, plano_, rotinas, valores);
+        ResultadoBloco r = blocos_.Executa(conexao, financeiro, plano_, leitor_, rotinas, valores);
+        if (!r.mudanca.empty())
+            return r.mudanca;
         size_t k = 0;
-        for (size_t j = 0; j < tarefas.size(); ++j) {
-            contagens[j].resize(tarefas[j].passos.size());
+        for (size_t j = 0; j < tarefas.size(); ++j)
             for (size_t i = 0; i < tarefas[j].passos.size(); ++i)
-                if (tarefas[j].passos[i]->rotina->financeiro == financeiro)
-                    contagens[j][i] = n[k++];
-        }
+                if (tarefas[j].passos[i]->rotina->financeiro == financeiro) {
+                    contagens[j][i] = r.contagens[k];
+                    for (LinhaImagem& l : r.linhas[k]) {
+                        l.passo = static_cast<int>(i + 1);
+                        tarefas[j].imagens.push_back(std::move(l));
+                    }
+                    ++k;
+                }
     }
-    return contagens;
+    for (Tarefa& t : tarefas)
+        std::stable_sort(t.imagens.begin(), t.imagens.end(),
+                         [](const LinhaImagem& a, const LinhaImagem& b) { return a.passo < b.passo; });
+    return {};
 }
 
 void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens,
@@ -155,6 +168,20 @@ void MotorEmLote::Esvazia() {
     duplicatasNoLote_ = 0;
     if (tarefas.empty())
         return;
+    std::string mudanca;
+    switch (Roda(tarefas, mudanca)) {
+    case Desfecho::Feito:
+        return;
+    case Desfecho::Recusado:
+        RefazSozinhas(tarefas);
+        return;
+    case Desfecho::Mudado:
+        RefazUmaAUma(tarefas, mudanca);
+        return;
+    }
+}
+
+MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::string& mudanca) {
     bool zirel = false, fin = false;
     for (const Tarefa& t : tarefas) {
         zirel = zirel || t.zirel;
@@ -163,18 +190,21 @@ void MotorEmLote::Esvazia() {
     if (!zirel && !fin) {
         for (Tarefa& t : tarefas)
             duplicatas_.Executa(t, nullptr);
-        return;
+        return Desfecho::Feito;
     }
     Diario* const diario = sessao_.DiarioAtual();
     const bool imagens = diario && diario->QuerImagens();
-    // Every before-image is read before any statement of the batch runs: no duplicate of the
-    // batch changes rows another one reads (Envia closes a batch before such a duplicate).
+    // The rows the batch deletes are read whole before any statement of the batch runs: no
+    // duplicate of the batch changes rows another one reads (Envia closes a batch before such a
+    // duplicate). The rows it repoints the blocks report as they change them.
     if (imagens) {
         std::vector<std::vector<ChamadaRotina>> chamadas;
         std::vector<Tarefa*> duplicatas;
         for (Tarefa& t : tarefas)
             if (t.ehDuplicata) {
-                chamadas.push_back(Duplicatas::Chamadas(t));
+                std::vector<ChamadaRotina> exclusoes = Duplicatas::Chamadas(t);
+                std::erase_if(exclusoes, [](const ChamadaRotina& c) { return !c.rotina->exclusao; });
+                chamadas.push_back(std::move(exclusoes));
                 duplicatas.push_back(&t);
             }
         std::vector<std::vector<LinhaImagem>> lidas = leitor_.Le(chamadas);
@@ -191,28 +221,27 @@ void MotorEmLote::Esvazia() {
     try {
         for (Tarefa& t : tarefas)
             duplicatas_.Completa(t); // before the blocks delete the duplicates it reads
-        contagens = ExecutaBlocos(tarefas);
+        mudanca = ExecutaBlocos(tarefas, contagens);
     } catch (...) {
         lote.Desfaz();
         if (perdida())
             throw; // the whole pending work is gone: nothing to run again
-        RefazSozinhas(tarefas);
-        return;
+        return Desfecho::Recusado;
     }
-    // Each statement changed the rows the journal read before it ran, no more: a row another
-    // program committed in between would be changed without the journal knowing it.
-    if (imagens)
-        for (size_t j = 0; j < tarefas.size(); ++j)
-            if (tarefas[j].ehDuplicata && tarefas[j].protegida.empty() &&
-                Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) != contagens[j]) {
-                lote.Desfaz();
-                if (perdida())
-                    throw ErroCliente(
-                        "A unificação foi desfeita: outro programa mudou as linhas da duplicata " +
-                        std::to_string(tarefas[j].duplicata) + " durante a unificação");
-                RefazSozinhas(tarefas);
-                return;
-            }
+    // Each deletion deleted the row the journal read before it ran, and no other program wrote
+    // the rows of the batch while its blocks ran (else a block stopped).
+    for (size_t j = 0; j < tarefas.size() && mudanca.empty(); ++j)
+        if (imagens && tarefas[j].ehDuplicata && tarefas[j].protegida.empty() &&
+            Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) != contagens[j])
+            mudanca = "outra quantidade de linhas excluídas que a lida antes";
+    if (!mudanca.empty()) {
+        lote.Desfaz();
+        if (perdida())
+            throw ErroCliente("A unificação foi desfeita: outro programa mudou as linhas de um lote de "
+                              "duplicatas durante a unificação (" +
+                              mudanca + ")");
+        return Desfecho::Mudado;
+    }
     // The journal holds the whole batch before anything else is told: a batch it cannot hold
     // is undone on both sides, so that nothing is committed that it does not hold.
     if (diario)
@@ -220,6 +249,31 @@ void MotorEmLote::Esvazia() {
     lote.Libera();
     for (size_t j = 0; j < tarefas.size(); ++j)
         duplicatas_.Executa(tarefas[j], &contagens[j]);
+    return Desfecho::Feito;
+}
+
+void MotorEmLote::RefazUmaAUma(std::vector<Tarefa>& tarefas, std::string mudanca) {
+    ++lotesRefeitos_;
+    for (Tarefa& t : tarefas) {
+        if (!t.ehDuplicata || !t.protegida.empty()) {
+            duplicatas_.Executa(t, nullptr);
+            continue;
+        }
+        // The first try was the batch's.
+        for (int tentativa = 1;; ++tentativa) {
+            if (tentativa == Duplicatas::kTentativas)
+                duplicatas_.DeixaInteira(
+                    t, "outro programa mudou as linhas da duplicata durante a unificação (" + mudanca + ")",
+                    tentativa);
+            std::vector<Tarefa> uma{t};
+            uma.front().imagens.clear();
+            const Desfecho d = Roda(uma, mudanca);
+            if (d == Desfecho::Recusado)
+                RefazSozinhas(uma);
+            if (d != Desfecho::Mudado)
+                break;
+        }
+    }
 }
 
 void MotorEmLote::RefazSozinhas(std::vector<Tarefa>& tarefas) {

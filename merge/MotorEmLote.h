@@ -32,13 +32,23 @@ private:
     using Chave = std::pair<char, int32_t>;
     // The codes a duplicate reads and, when asked, writes, each with its kind.
     void Chaves(const Tarefa& tarefa, std::set<Chave>& lidas, std::set<Chave>* escritas) const;
-    // Runs the batch's statements, the financial database first: the counts per task.
-    std::vector<std::vector<long>> ExecutaBlocos(const std::vector<Tarefa>& tarefas);
+    // How a batch run as a unit ended: done and told; undone, a statement refused; undone,
+    // another program wrote its rows meanwhile.
+    enum class Desfecho { Feito, Recusado, Mudado };
+    // Runs the batch as one unit, journals it and tells the front end; undone when it cannot.
+    Desfecho Roda(std::vector<Tarefa>& tarefas, std::string& mudanca);
+    // Runs the batch's statements, the financial database first: the counts per task, and the
+    // rows each repointing statement changed added to its task's images (in step order). Empty,
+    // or what another program changed meanwhile: a block stopped part-way.
+    std::string ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::vector<long>>& contagens);
     // Journals the whole batch, which has run; undone on both sides when it cannot be.
     void AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens,
                    Unidade& lote);
     // Runs an undone batch's duplicates again, one at a time.
     void RefazSozinhas(std::vector<Tarefa>& tarefas);
+    // Runs the duplicates of a batch whose rows another program wrote again, each in a block of
+    // its own, until it runs undisturbed; one whose rows keep changing is left whole.
+    void RefazUmaAUma(std::vector<Tarefa>& tarefas, std::string mudanca);
 
     Sessao& sessao_;
     Duplicatas& duplicatas_;

@@ -125,6 +125,45 @@ std::string Imagens(const ConteudoDiario& conteudo) {
     return texto;
 }
 
+// A survivor without a person takes its first duplicate's: the journal keeps that client row's
+// link as it was, a null, the same in both engines (the blocks send such rows back as text),
+// and the undo gives it back.
+TEST_F(Diario, SobreviventeSemPessoaDesfazComOVinculoNulo) {
+    for (const int p : {80, 40}) {
+        financeiro_.Executa("INSERT INTO TB_Pessoas (PES_CODIGO, PES_NOME, PES_CGCCPF) VALUES (" +
+                            std::to_string(p) + ", 'Pessoa', '52998224725')");
+        ReferenciasPessoa(p);
+    }
+    for (const auto& [cliente, pessoa] : {std::pair{60, "NULL"}, std::pair{50, "80"}, std::pair{40, "40"}}) {
+        zirel_.Executa(
+            "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) VALUES (" +
+            std::to_string(cliente) + ", 'Cliente', '52998224725', " + pessoa + ")");
+        ReferenciasCliente(cliente);
+    }
+    const std::string original = Tudo();
+    std::string porComando;
+    for (const int lote : {0, 3}) {
+        SCOPED_TRACE("lote " + std::to_string(lote));
+        unificador_.DefineLote(lote);
+        const Resultado r = unificador_.UnificaIntegrado();
+        ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+        const ConteudoDiario conteudo = LeDiario(r.diario);
+        bool nulo = false;
+        for (const DuplicataDiario& d : conteudo.duplicatas)
+            for (const LinhaImagem& l : d.linhas)
+                for (const ValorColuna& v : l.valores)
+                    nulo = nulo || (!l.excluida && v.coluna == "CLI_CODIGOFINANCEIRO" && v.nulo);
+        EXPECT_TRUE(nulo) << "the survivor's link, as it was";
+        if (lote == 0)
+            porComando = Imagens(conteudo);
+        else
+            EXPECT_EQ(Imagens(conteudo), porComando);
+        const ResultadoDesfazer desfeito = Desfazer(r.diario);
+        EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+        ASSERT_EQ(Tudo(), original);
+    }
+}
+
 // Each choice, merged by each engine then undone: every table as it was, blobs and keyless
 // tables included. The engines read the rows differently (a duplicate at a time, or a whole
 // batch in one query) and must journal the same rows.
@@ -586,6 +625,75 @@ TEST_F(Diario, LinhaDeOutroProgramaDuranteAUnificacao) {
     }
 }
 
+// Another program commits a row for a duplicate in the middle of its batch, after the block
+// walked that row's table and before it deletes the duplicate: a trigger on TB_Materiais (walked
+// after TB_Contrato) inserts, in its own transaction, a contract of the materials' old client.
+// The block finds the row still pointing at the client it is about to delete and stops; the
+// batch is undone and each duplicate runs again in its own block, which moves the row and
+// journals it. When the other program writes at every try, the duplicate is left whole. Either
+// way no row is left pointing at a deleted client.
+TEST_F(Diario, LinhaDeOutroProgramaNoMeioDoLote) {
+    Preenche();
+    const std::string original = Tudo();
+    const long long materiais = Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 20");
+    zirel_.Executa("CREATE GENERATOR G_OUTRO");
+    struct Caso {
+        const char* nome;
+        const char* condicao; // when the other program inserts
+        bool unifica;
+    };
+    const Caso casos[] = {
+        {"once", "OLD.CLI_CODIGO = 20 AND NOT EXISTS (SELECT 1 FROM TB_Contrato WHERE CTR_CODIGO >= 9000)",
+         true},
+        {"at every try", "OLD.CLI_CODIGO = 20", false},
+    };
+    const char* orfas =
+        "NOT EXISTS (SELECT 1 FROM TB_Clientes c WHERE c.CLI_CODIGO = TB_Contrato.CLI_CODIGO)";
+    for (const Caso& caso : casos) {
+        for (const int lote : {1, 3}) {
+            SCOPED_TRACE(std::string(caso.nome) + ", lote " + std::to_string(lote));
+            zirel_.Executa(
+                std::string("CREATE OR ALTER TRIGGER TR_OUTRO FOR TB_Materiais AFTER UPDATE AS BEGIN "
+                            "IF (") +
+                caso.condicao +
+                ") THEN IN AUTONOMOUS TRANSACTION DO "
+                "INSERT INTO TB_Contrato VALUES (9000 + GEN_ID(G_OUTRO, 1), OLD.CLI_CODIGO, "
+                "'Outro programa', 1, '2024-05-06'); END");
+            unificador_.DefineLote(lote);
+            fs::path arquivo;
+            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+                auto d = DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
+                arquivo = d->Caminho();
+                return d;
+            });
+            if (caso.unifica) {
+                const Resultado r = unificador_.UnificaIntegrado();
+                ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+                EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CTR_CODIGO >= 9000 AND CLI_CODIGO <> 30"), 0);
+                EXPECT_GE(unificador_.LotesRefeitos(), 1);
+            } else {
+                try {
+                    unificador_.UnificaIntegrado();
+                    ADD_FAILURE() << "the duplicate whose rows keep changing is merged";
+                } catch (const std::exception& e) {
+                    EXPECT_NE(std::string(e.what()).find("ficou inteira"), std::string::npos) << e.what();
+                }
+                componentes_.ConfirmaPendentes();
+                EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 20"), 1);
+                EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 20"), materiais);
+            }
+            EXPECT_EQ(Conta(zirel_, "TB_Contrato", orfas), 0) << "a client deleted under its contract";
+            const ResultadoDesfazer desfeito = Desfazer(arquivo);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            // The other program's rows are back on the duplicate they were written for.
+            EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CTR_CODIGO >= 9000 AND CLI_CODIGO <> 20"), 0);
+            zirel_.Executa("DELETE FROM TB_Contrato WHERE CTR_CODIGO >= 9000");
+            zirel_.Executa("SET GENERATOR G_OUTRO TO 0");
+            ASSERT_EQ(Tudo(), original);
+        }
+    }
+}
+
 } // namespace
 } // namespace vardelo
 
@@ -733,6 +841,41 @@ TEST_F(Diario, FimQueODiarioNaoRegistraESabido) {
 
 namespace vardelo {
 namespace {
+
+// A journal as the builds before wrote it, its values in a table of their own with a rowid
+// (rebuilt here with sqlite3), undoes the merge like one written today.
+TEST_F(Diario, DiarioDaFormaAnteriorDesfaz) {
+    Preenche();
+    const std::string original = Tudo();
+    const Resultado r = unificador_.UnificaIntegrado();
+    ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+    const std::string sql =
+        "DROP VIEW linhas_antes; "
+        "CREATE TABLE valor_antes (linha_id INTEGER REFERENCES linha(id), ordem INTEGER, coluna TEXT, "
+        "texto TEXT, tipo INTEGER, escala INTEGER, subtipo INTEGER, tamanho INTEGER, nulo INTEGER, "
+        "bytes BLOB, PRIMARY KEY (linha_id, ordem)); "
+        "INSERT INTO valor_antes SELECT * FROM valor; DROP TABLE valor; "
+        "ALTER TABLE valor_antes RENAME TO valor; "
+        "CREATE VIEW linhas_antes AS SELECT d.documento, d.sobrevivente, d.duplicata, l.banco, l.tabela, "
+        "l.acao, v.coluna, v.texto FROM duplicata d JOIN linha l ON l.duplicata_id = d.id "
+        "JOIN valor v ON v.linha_id = l.id ORDER BY d.id, l.id, v.ordem;";
+    const std::string comando = "sqlite3 '" + r.diario.string() + "' \"" + sql + "\"";
+    ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+    const fs::path esquema = pasta_ / "esquema.txt";
+    ASSERT_EQ(std::system(("sqlite3 '" + r.diario.string() +
+                           "' \"SELECT sql FROM sqlite_master WHERE name = " + "'valor'\" > '" +
+                           esquema.string() + "'")
+                              .c_str()),
+              0);
+    std::ifstream lido(esquema);
+    const std::string texto((std::istreambuf_iterator<char>(lido)), std::istreambuf_iterator<char>());
+    ASSERT_NE(texto.find("PRIMARY KEY"), std::string::npos) << texto;
+    ASSERT_EQ(texto.find("WITHOUT ROWID"), std::string::npos) << texto;
+    const ResultadoDesfazer desfeito = Desfazer(r.diario);
+    EXPECT_EQ(desfeito.duplicatas.size(), 3u);
+    EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+    EXPECT_EQ(Tudo(), original);
+}
 
 // A journal edited by hand (here with sqlite3) is refused before anything changes when a value
 // it would write back refers to a client or person that neither exists nor comes back with the
