@@ -77,6 +77,31 @@ protected:
         return texto;
     }
 
+    // An integrated merge, with the journal file it wrote. `unifica`: it must end; else the
+    // duplicate whose rows another program keeps changing must stop it, left whole, and the
+    // whole duplicates before it are committed.
+    fs::path UnificaComOutroPrograma(bool unifica) {
+        fs::path arquivo;
+        unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+            auto d = DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
+            arquivo = d->Caminho();
+            return d;
+        });
+        if (unifica) {
+            const Resultado r = unificador_.UnificaIntegrado();
+            EXPECT_EQ(r.fim, Resultado::Fim::Concluido);
+            return arquivo;
+        }
+        try {
+            unificador_.UnificaIntegrado();
+            ADD_FAILURE() << "the duplicate whose rows keep changing is merged";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("ficou inteira"), std::string::npos) << e.what();
+        }
+        componentes_.ConfirmaPendentes();
+        return arquivo;
+    }
+
     ResultadoDesfazer Desfazer(const fs::path& diario, OpcoesDesfazer opcoes = {}) {
         Sessao componentes(teste::CredenciaisEmbutidas());
         return Desfaz(componentes, diario, opcoes,
@@ -593,24 +618,10 @@ TEST_F(Diario, LinhaDeOutroProgramaDuranteAUnificacao) {
                 "INSERT INTO TB_Materiais VALUES (9000 + GEN_ID(G_OUTRO, 1), OLD.CLI_CODIGO, "
                 "'Outro programa', 1); END");
             unificador_.DefineLote(lote);
-            fs::path arquivo;
-            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
-                auto d = DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
-                arquivo = d->Caminho();
-                return d;
-            });
+            const fs::path arquivo = UnificaComOutroPrograma(caso.unifica);
             if (caso.unifica) {
-                const Resultado r = unificador_.UnificaIntegrado();
-                ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
                 EXPECT_EQ(Conta(zirel_, "TB_Materiais", "MAT_CODIGO >= 9000 AND CLI_CODIGO <> 30"), 0);
             } else {
-                try {
-                    unificador_.UnificaIntegrado();
-                    ADD_FAILURE() << "the duplicate whose rows keep changing is merged";
-                } catch (const std::exception& e) {
-                    EXPECT_NE(std::string(e.what()).find("ficou inteira"), std::string::npos) << e.what();
-                }
-                componentes_.ConfirmaPendentes();
                 EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 20"), 1);
                 EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 20"), 2);
             }
@@ -660,25 +671,11 @@ TEST_F(Diario, LinhaDeOutroProgramaNoMeioDoLote) {
                 "INSERT INTO TB_Contrato VALUES (9000 + GEN_ID(G_OUTRO, 1), OLD.CLI_CODIGO, "
                 "'Outro programa', 1, '2024-05-06'); END");
             unificador_.DefineLote(lote);
-            fs::path arquivo;
-            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
-                auto d = DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
-                arquivo = d->Caminho();
-                return d;
-            });
+            const fs::path arquivo = UnificaComOutroPrograma(caso.unifica);
             if (caso.unifica) {
-                const Resultado r = unificador_.UnificaIntegrado();
-                ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
                 EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CTR_CODIGO >= 9000 AND CLI_CODIGO <> 30"), 0);
                 EXPECT_GE(unificador_.LotesRefeitos(), 1);
             } else {
-                try {
-                    unificador_.UnificaIntegrado();
-                    ADD_FAILURE() << "the duplicate whose rows keep changing is merged";
-                } catch (const std::exception& e) {
-                    EXPECT_NE(std::string(e.what()).find("ficou inteira"), std::string::npos) << e.what();
-                }
-                componentes_.ConfirmaPendentes();
                 EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 20"), 1);
                 EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 20"), materiais);
             }
