@@ -262,52 +262,54 @@ int ComandosPorBloco() {
     return kComandosPorBloco;
 }
 
-ResultadoBloco Blocos::Executa(Conexao& conexao, bool financeiro, const std::vector<Passo>& plano,
-                               LeitorImagens& leitor, const std::vector<const Rotina*>& rotinas,
-                               const std::vector<std::pair<int32_t, int32_t>>& valores) {
-    const std::vector<const Rotina*> doBanco = RotinasDoBanco(plano, financeiro);
+Blocos::Preparado& Blocos::Prepara(Conexao& conexao, bool financeiro, LeitorImagens& leitor,
+                                   const std::vector<const Rotina*>& doBanco) {
     auto& preparados = preparados_[financeiro ? 1 : 0];
     std::vector<int> primeiras;
     const std::string texto =
         TextoBloco(doBanco, leitor, conexao.Dialeto(), std::vector<bool>(doBanco.size(), false), primeiras);
-    auto it = preparados.find(texto);
-    if (it == preparados.end()) {
-        // Prepared once as it is, to learn the types of the columns read (declared after the
-        // table's); then again with the routines whose columns are all integers sending their
-        // rows as text.
-        auto prepara = [&](const std::string& sql) {
-            Comando comando;
-            conexao.Prepara(comando, sql);
-            comando.DescreveEntrada();
-            const Descritor& entrada = comando.Entrada();
-            if (entrada.Quantidade() != 1 || (entrada.Var(0).sqltype & ~1) != SQL_VARYING ||
-                entrada.Var(0).sqllen < kTamanhoLista || comando.Saida().Quantidade() < 3)
-                throw UsoIndevido("The block's parameters are not the ones it declares");
-            return comando;
-        };
-        Preparado p{prepara(texto), std::vector<bool>(doBanco.size(), false), primeiras};
-        bool algum = false;
-        for (size_t k = 0; k < doBanco.size(); ++k) {
-            if (doBanco[k]->exclusao)
-                continue;
-            const size_t colunas = leitor.TabelaDe(*doBanco[k]).lidas.size();
-            bool inteiros = 12 + kLarguraInteiro * colunas + 1 <= static_cast<size_t>(kTamanhoPacote) / 4;
-            for (size_t i = 0; i < colunas && inteiros; ++i) {
-                const XSQLVAR& v = p.comando.Saida().Var(primeiras[k] + static_cast<int>(i));
-                const int tipo = v.sqltype & ~1;
-                inteiros = (tipo == SQL_SHORT || tipo == SQL_LONG || tipo == SQL_INT64) && v.sqlscale == 0;
-            }
-            p.empacotadas[k] = inteiros;
-            algum = algum || inteiros;
+    if (auto it = preparados.find(texto); it != preparados.end())
+        return it->second;
+    // Prepared once as it is, to learn the types of the columns read (declared after the
+    // table's); then again with the routines whose columns are all integers sending their
+    // rows as text.
+    auto prepara = [&](const std::string& sql) {
+        Comando comando;
+        conexao.Prepara(comando, sql);
+        comando.DescreveEntrada();
+        const Descritor& entrada = comando.Entrada();
+        if (entrada.Quantidade() != 1 || (entrada.Var(0).sqltype & ~1) != SQL_VARYING ||
+            entrada.Var(0).sqllen < kTamanhoLista || comando.Saida().Quantidade() < 3)
+            throw UsoIndevido("The block's parameters are not the ones it declares");
+        return comando;
+    };
+    Preparado p{prepara(texto), std::vector<bool>(doBanco.size(), false), primeiras};
+    bool algum = false;
+    for (size_t k = 0; k < doBanco.size(); ++k) {
+        if (doBanco[k]->exclusao)
+            continue;
+        const size_t colunas = leitor.TabelaDe(*doBanco[k]).lidas.size();
+        bool inteiros = 12 + kLarguraInteiro * colunas + 1 <= static_cast<size_t>(kTamanhoPacote) / 4;
+        for (size_t i = 0; i < colunas && inteiros; ++i) {
+            const XSQLVAR& v = p.comando.Saida().Var(primeiras[k] + static_cast<int>(i));
+            const int tipo = v.sqltype & ~1;
+            inteiros = (tipo == SQL_SHORT || tipo == SQL_LONG || tipo == SQL_INT64) && v.sqlscale == 0;
         }
-        if (algum)
-            p.comando = prepara(TextoBloco(doBanco, leitor, conexao.Dialeto(), p.empacotadas, p.primeiras));
-        it = preparados.emplace(texto, std::move(p)).first;
+        p.empacotadas[k] = inteiros;
+        algum = algum || inteiros;
     }
-    Preparado& preparado = it->second;
-    Comando& comando = preparado.comando;
-    primeiras = preparado.primeiras;
+    if (algum)
+        p.comando = prepara(TextoBloco(doBanco, leitor, conexao.Dialeto(), p.empacotadas, p.primeiras));
+    return preparados.emplace(texto, std::move(p)).first->second;
+}
 
+namespace {
+
+// Binds the block's list: per statement its routine's number among the database's and its two
+// values. Returns those numbers.
+std::vector<size_t> LigaLista(Comando& comando, const std::vector<const Rotina*>& doBanco,
+                              const std::vector<const Rotina*>& rotinas,
+                              const std::vector<std::pair<int32_t, int32_t>>& valores) {
     std::string lista;
     lista.reserve(rotinas.size() * kLarguraItem);
     std::vector<size_t> numeros;
@@ -325,6 +327,19 @@ ResultadoBloco Blocos::Executa(Conexao& conexao, bool financeiro, const std::vec
     const auto tamanho = static_cast<short>(lista.size());
     std::memcpy(v.sqldata, &tamanho, sizeof tamanho);
     std::memcpy(v.sqldata + sizeof tamanho, lista.data(), lista.size());
+    return numeros;
+}
+
+} // namespace
+
+ResultadoBloco Blocos::Executa(Conexao& conexao, bool financeiro, const std::vector<Passo>& plano,
+                               LeitorImagens& leitor, const std::vector<const Rotina*>& rotinas,
+                               const std::vector<std::pair<int32_t, int32_t>>& valores) {
+    const std::vector<const Rotina*> doBanco = RotinasDoBanco(plano, financeiro);
+    Preparado& preparado = Prepara(conexao, financeiro, leitor, doBanco);
+    Comando& comando = preparado.comando;
+    const std::vector<int>& primeiras = preparado.primeiras;
+    const std::vector<size_t> numeros = LigaLista(comando, doBanco, rotinas, valores);
 
     ResultadoBloco r;
     r.contagens.assign(rotinas.size(), 0);

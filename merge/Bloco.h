@@ -50,6 +50,9 @@ private:
         std::vector<int> primeiras;    // per routine: its first output column
     };
     std::map<std::string, Preparado> preparados_[2]; // client, financial database; by the plain text
+    // The block of the database's routines `doBanco`, prepared at its first use in the run.
+    Preparado& Prepara(Conexao& conexao, bool financeiro, LeitorImagens& leitor,
+                       const std::vector<const Rotina*>& doBanco);
 };
 
 } // namespace vardelo
