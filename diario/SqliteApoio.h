@@ -1,7 +1,9 @@
-// Small helpers the journal's SQLite files share: reading a column, binding a text, a path's name.
+// Small helpers the journal's SQLite files share: reading a column, binding a text, a path's name,
+// opening a file.
 #pragma once
 
 #include "db/Valores.h"
+#include "diario/DiarioSqlite.h"
 
 #include <filesystem>
 #include <string>
@@ -20,5 +22,8 @@ ValorColuna ColunaDoValor(sqlite3_stmt* comando, int coluna);
 void LigaTexto(sqlite3_stmt* comando, int parametro, const std::string& texto);
 // A path in UTF-8, as the journal's messages write it.
 std::string Utf8(const std::filesystem::path& caminho);
+// Opens an existing journal with the sqlite3_open_v2 flags `modo`; raises ErroDiario with `oque`
+// ("abrir o diário") and why.
+BancoSqlite AbreSqlite(const std::filesystem::path& arquivo, int modo, const std::string& oque);
 
 } // namespace vardelo::sqlite
