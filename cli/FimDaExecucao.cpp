@@ -36,8 +36,8 @@ void Execucao::VerificaDepois() {
     if (!opcoes_.simular) {
         // Nothing committed (nor left in limbo for the next connection to commit): nothing of
         // the run was deleted.
-        const bool excluidos =
-            gravou_ || sessao_.Zirel().TransacaoPreparada() || sessao_.Financeiro().TransacaoPreparada();
+        const bool excluidos = gravou_ || sessao_.FimEmLimbo() || sessao_.Zirel().TransacaoPreparada() ||
+                               sessao_.Financeiro().TransacaoPreparada();
         for (Conexao* conexao : {&sessao_.Zirel(), &sessao_.Financeiro()})
             conexao->UsaSeguinte();
         LeSoltasDepois(excluidos);
@@ -67,6 +67,10 @@ void Execucao::DizOQueFoiGravado() {
                                                   std::to_string(relatorio_.CamposCompletados()) + "."
                                             : "")
                       << "\n";
+        else if (sessao_.FimEmLimbo())
+            std::cout << "Gravação em limbo: as duas bases aceitaram a unificação, e a próxima conexão a "
+                         "elas conclui a parte que não foi confirmada"
+                      << (semGravar_.empty() ? "." : " (" + semGravar_ + ").") << "\n";
         else
             std::cout << "Nada foi gravado" << (semGravar_.empty() ? "." : ": " + semGravar_) << "\n";
     }

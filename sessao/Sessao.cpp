@@ -49,6 +49,7 @@ void Sessao::Vincula(std::string execucao) {
     zirel_.Transacao();
     financeiro_.Transacao();
     vinculadas_ = true;
+    fimEmLimbo_ = false;
     execucao_ = std::move(execucao);
 }
 
@@ -83,8 +84,9 @@ void Sessao::ConfirmaPendentes(const ObservadorDuasFases& observador) {
     try {
         ConfirmaJuntas(financeiro_, zirel_, execucao_.empty() ? NovaExecucao() : execucao_, observador);
     } catch (const std::exception& e) {
-        const bool limbo = zirel_.TransacaoPreparada() || financeiro_.TransacaoPreparada();
-        EncerraDiario(limbo ? FimDiario::kLimbo : FimDiario::kDesfeita, e.what());
+        // Kept once known: a later end that finds the side in limbo gone says nothing more.
+        fimEmLimbo_ = fimEmLimbo_ || zirel_.TransacaoPreparada() || financeiro_.TransacaoPreparada();
+        EncerraDiario(fimEmLimbo_ ? FimDiario::kLimbo : FimDiario::kDesfeita, e.what());
         throw;
     }
     execucao_.clear();

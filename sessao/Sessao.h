@@ -64,6 +64,10 @@ public:
     void EncerraDiario(const std::string& estado, const std::string& detalhe = {}) noexcept;
     // Set when a journal could not record how the run's work ended: the journal and why.
     const std::string& FimNaoAnotado() const { return fimNaoAnotado_; }
+    // Whether an end of the linked work (since Vincula) failed after both databases were
+    // prepared: the decision was to commit, and what did not commit stays in limbo for the next
+    // connection to complete.
+    bool FimEmLimbo() const { return fimEmLimbo_; }
 
     // Commits the pending work of both databases: in two phases when both hold work, so that a
     // refusal on either side leaves both unchanged (then both are rolled back and the failure
@@ -84,6 +88,7 @@ private:
     std::string execucao_;
     std::shared_ptr<Diario> diario_;
     std::string fimNaoAnotado_;
+    bool fimEmLimbo_ = false;
 };
 
 } // namespace vardelo

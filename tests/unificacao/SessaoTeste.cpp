@@ -68,6 +68,39 @@ protected:
     std::optional<Sessao> sessao_;
 };
 
+// The financial database commits, then the client database's commit is lost with its
+// connection. Both were prepared, so the decision was to commit: the client side stays in limbo
+// for the next connection to complete, and the journal says the run's end is pending in limbo
+// (an undo then finds the run's work), never that it was undone.
+TEST_F(SessaoPerdida, ConfirmacaoPelaMetadeFicaEmLimboNoDiario) {
+    fs::path arquivo;
+    sessao_->AbreDiario(
+        [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
+            auto d = DiarioSqlite::CriaNaPasta(*pasta_ / "Vardelo", cabecalho);
+            arquivo = d->Caminho();
+            return d;
+        },
+        CabecalhoDiario{}, {});
+    EXPECT_ANY_THROW(sessao_->ConfirmaPendentes([&](FaseDuasFases fase) {
+        if (fase == FaseDuasFases::PrimeiraConfirmada)
+            relay_->Corta();
+    }));
+    EXPECT_EQ(financeiro_->Inteiro("SELECT COUNT(*) FROM TB_Pessoas"), 1);
+    EXPECT_TRUE(sessao_->FimEmLimbo());
+    const ConteudoDiario conteudo = LeDiario(arquivo);
+    ASSERT_FALSE(conteudo.fins.empty());
+    EXPECT_EQ(conteudo.fins.back().first, FimDiario::kLimbo) << conteudo.fins.back().second;
+    // Ending again, as the terminal does after a failed run, meets the lost side and fails too;
+    // the session still knows the work is in limbo, not undone.
+    try {
+        sessao_->ConfirmaPendentes();
+    } catch (const std::exception&) {
+    }
+    EXPECT_TRUE(sessao_->FimEmLimbo());
+    sessao_->Vincula();
+    EXPECT_FALSE(sessao_->FimEmLimbo()) << "a new run's linked start forgets the last end";
+}
+
 // The end of the run finds one side gone: the other side's work of the run is not committed
 // alone.
 TEST_F(SessaoPerdida, FimDesfazOOutroLado) {
