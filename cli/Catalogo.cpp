@@ -1,6 +1,7 @@
 #include "cli/Catalogo.h"
 
 #include "db/Consulta.h"
+#include "db/Texto.h"
 #include "merge/Descoberta.h"
 #include "merge/Rotinas.h"
 
@@ -11,12 +12,6 @@
 namespace vardelo::cli {
 
 namespace {
-
-std::string Maiusculas(std::string texto) {
-    for (char& c : texto)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return texto;
-}
 
 // Catalog names are CHAR columns; trimmed and cast so they come back as plain text.
 const std::vector<std::string> kChavesEstrangeiras{

@@ -3,6 +3,7 @@
 #include "db/Comando.h"
 #include "db/Consulta.h"
 #include "db/Erros.h"
+#include "db/Texto.h"
 #include "merge/Imagens.h"
 #include "merge/Plano.h"
 #include "merge/Rotinas.h"
@@ -20,12 +21,6 @@ namespace {
 // The counting block's list of codes: 11 characters each (sign included).
 constexpr int kTamanhoLista = 32000;
 constexpr size_t kCodigosPorBloco = kTamanhoLista / 11;
-
-std::string Maiusculas(std::string texto) {
-    for (char& c : texto)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return texto;
-}
 
 // Catalog names are CHAR columns: trimmed and cast so that they come back as plain text.
 // Every foreign key to the table, of one column or several: COLUNA is its column at the place of

@@ -1,6 +1,7 @@
 #include "merge/Referencias.h"
 
 #include "db/Erros.h"
+#include "db/Texto.h"
 #include "merge/Imagens.h"
 
 #include <algorithm>
@@ -14,12 +15,6 @@ namespace {
 
 // Columns repointed besides the plan's, per database.
 constexpr long kMaximoRepontadas = 80;
-
-std::string Maiusculas(std::string texto) {
-    for (char& c : texto)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return texto;
-}
 
 std::string Apara(const std::string& texto) {
     size_t inicio = 0, fim = texto.size();
