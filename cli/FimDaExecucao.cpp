@@ -36,8 +36,7 @@ void Execucao::VerificaDepois() {
     if (!opcoes_.simular) {
         // Nothing committed (nor left in limbo for the next connection to commit): nothing of
         // the run was deleted.
-        const bool excluidos = gravou_ || sessao_.FimEmLimbo() || sessao_.Zirel().TransacaoPreparada() ||
-                               sessao_.Financeiro().TransacaoPreparada();
+        const bool excluidos = gravou_ || sessao_.FimEmLimbo();
         for (Conexao* conexao : {&sessao_.Zirel(), &sessao_.Financeiro()})
             conexao->UsaSeguinte();
         LeSoltasDepois(excluidos);
