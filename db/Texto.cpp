@@ -54,6 +54,14 @@ size_t LeUtf8(std::string_view s, size_t pos, char32_t& c) {
     return n;
 }
 
+// Plain ASCII is the same text in Windows-1252 and UTF-8: most names and codes need no conversion.
+bool Ascii(std::string_view s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 [[noreturn]] void FalhaUtf8() {
     throw ErroCliente("Invalid UTF-8 text");
 }
@@ -63,6 +71,8 @@ size_t LeUtf8(std::string_view s, size_t pos, char32_t& c) {
 #ifdef _WIN32
 
 std::string ParaAnsi(std::string_view utf8) {
+    if (Ascii(utf8))
+        return std::string(utf8);
     std::string saida;
     for (size_t pos = 0; pos < utf8.size();) {
         char32_t c = 0;
@@ -83,6 +93,8 @@ std::string ParaAnsi(std::string_view utf8) {
 }
 
 std::string DeAnsi(std::string_view ansi) {
+    if (Ascii(ansi))
+        return std::string(ansi);
     if (ansi.empty())
         return {};
     const int tam = MultiByteToWideChar(1252, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
@@ -138,6 +150,8 @@ private:
 } // namespace
 
 std::string ParaAnsi(std::string_view utf8) {
+    if (Ascii(utf8))
+        return std::string(utf8);
     Conversor conv(kCodigoPagina, "UTF-8");
     std::string saida;
     size_t pos = 0;
@@ -154,6 +168,8 @@ std::string ParaAnsi(std::string_view utf8) {
 }
 
 std::string DeAnsi(std::string_view ansi) {
+    if (Ascii(ansi))
+        return std::string(ansi);
     Conversor conv("UTF-8", kCodigoPagina);
     std::string saida;
     size_t pos = 0;

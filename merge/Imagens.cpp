@@ -133,20 +133,28 @@ LeitorImagens::~LeitorImagens() {
 }
 
 void LeitorImagens::Reinicia() noexcept {
+    const std::lock_guard<std::recursive_mutex> trava(mutexTabelas_);
     tabelas_.clear();
+    antigas_.clear();
 }
 
 void LeitorImagens::FechaPorConexao() noexcept {
-    // Statements of a closed attachment are gone with it; the catalog is read again as well.
+    // Statements of a closed attachment are gone with it; the catalog is read again as well
+    // (the other database's block may still hold its tables: they are kept until Reinicia).
     for (auto& preparados : preparados_)
         preparados.clear();
+    const std::lock_guard<std::recursive_mutex> trava(mutexTabelas_);
+    for (auto& [rotina, tabela] : tabelas_)
+        antigas_.push_back(std::move(tabela));
     tabelas_.clear();
 }
 
 const TabelaLida& LeitorImagens::TabelaDe(const Rotina& rotina) {
-    std::unique_ptr<TabelaLida>& t = tabelas_[&rotina];
-    if (t)
-        return *t;
+    // Recursive: a connection lost while reading the catalog closes its resources, this one
+    // included, on this thread.
+    const std::lock_guard<std::recursive_mutex> trava(mutexTabelas_);
+    if (auto it = tabelas_.find(&rotina); it != tabelas_.end())
+        return *it->second;
     Conexao& conexao = rotina.financeiro ? financeiro_ : zirel_;
     auto nova = std::make_unique<TabelaLida>();
     nova->catalogo = LeTabela(conexao, rotina.tabela);
@@ -165,8 +173,7 @@ const TabelaLida& LeitorImagens::TabelaDe(const Rotina& rotina) {
         nova->lidas.push_back(nova->colunaAlterada);
     }
     nova->selecao = Identificador(Maiusculas(rotina.coluna), conexao.Dialeto());
-    t = std::move(nova);
-    return *t;
+    return *(tabelas_[&rotina] = std::move(nova));
 }
 
 std::vector<std::vector<LinhaImagem>>

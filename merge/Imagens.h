@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +65,8 @@ public:
     // rows another one changes: all are read before any runs.
     std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas);
 
-    // What is read of a routine's table, from the catalog on first use.
+    // What is read of a routine's table, from the catalog on first use. The blocks of both
+    // databases ask for it from their own threads; what it returns stays valid until Reinicia.
     const TabelaLida& TabelaDe(const Rotina& rotina);
 
     void FechaPorConexao() noexcept override;
@@ -80,7 +82,10 @@ private:
 
     Conexao& zirel_;
     Conexao& financeiro_;
+    std::recursive_mutex mutexTabelas_; // over tabelas_ and antigas_
     std::map<const Rotina*, std::unique_ptr<TabelaLida>> tabelas_;
+    // Tables forgotten when a connection closed, kept while a block may still read them.
+    std::vector<std::unique_ptr<TabelaLida>> antigas_;
     std::map<std::string, Comando> preparados_[2]; // by text: client, financial database
 };
 

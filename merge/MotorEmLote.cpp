@@ -5,7 +5,10 @@
 #include "sessao/Unidade.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <string_view>
+#include <thread>
 
 namespace vardelo {
 
@@ -97,29 +100,57 @@ std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
     contagens.assign(tarefas.size(), {});
     for (size_t j = 0; j < tarefas.size(); ++j)
         contagens[j].resize(tarefas[j].passos.size());
-    // The financial database first, as each duplicate's own statements would be undone
-    // there when the client database refuses one.
-    for (const bool financeiro : {true, false}) {
+    // One block per database, both at once, each on its own attachment and thread: they share
+    // only the catalog reader. A batch one of them refuses is undone on both.
+    struct Parte {
+        bool financeiro;
         std::vector<const Rotina*> rotinas;
         std::vector<std::pair<int32_t, int32_t>> valores;
+        ResultadoBloco resultado;
+        std::exception_ptr erro;
+    };
+    Parte partes[2] = {{true, {}, {}, {}, {}}, {false, {}, {}, {}, {}}};
+    for (Parte& p : partes)
         for (const Tarefa& t : tarefas)
             for (size_t i = 0; i < t.passos.size(); ++i)
-                if (t.passos[i]->rotina->financeiro == financeiro) {
-                    rotinas.push_back(t.passos[i]->rotina);
-                    valores.push_back(t.valores[i]);
+                if (t.passos[i]->rotina->financeiro == p.financeiro) {
+                    p.rotinas.push_back(t.passos[i]->rotina);
+                    p.valores.push_back(t.valores[i]);
                 }
-        if (rotinas.empty())
+    auto roda = [&](Parte& p) {
+        if (p.rotinas.empty())
+            return;
+        try {
+            Conexao& conexao = p.financeiro ? sessao_.Financeiro() : sessao_.Zirel();
+            p.resultado = blocos_.Executa(conexao, p.financeiro, plano_, leitor_, p.rotinas, p.valores);
+        } catch (...) {
+            p.erro = std::current_exception();
+        }
+    };
+    if (!partes[0].rotinas.empty() && !partes[1].rotinas.empty()) {
+        std::thread financeiro(roda, std::ref(partes[0]));
+        roda(partes[1]);
+        financeiro.join();
+    } else {
+        roda(partes[0]);
+        roda(partes[1]);
+    }
+    // The financial database's failure first, as when it ran first.
+    for (const Parte& p : partes)
+        if (p.erro)
+            std::rethrow_exception(p.erro);
+    for (const Parte& p : partes)
+        if (!p.resultado.mudanca.empty())
+            return p.resultado.mudanca;
+    for (Parte& p : partes) {
+        if (p.rotinas.empty())
             continue;
-        Conexao& conexao = financeiro ? sessao_.Financeiro() : sessao_.Zirel();
-        ResultadoBloco r = blocos_.Executa(conexao, financeiro, plano_, leitor_, rotinas, valores);
-        if (!r.mudanca.empty())
-            return r.mudanca;
         size_t k = 0;
         for (size_t j = 0; j < tarefas.size(); ++j)
             for (size_t i = 0; i < tarefas[j].passos.size(); ++i)
-                if (tarefas[j].passos[i]->rotina->financeiro == financeiro) {
-                    contagens[j][i] = r.contagens[k];
-                    for (LinhaImagem& l : r.linhas[k]) {
+                if (tarefas[j].passos[i]->rotina->financeiro == p.financeiro) {
+                    contagens[j][i] = p.resultado.contagens[k];
+                    for (LinhaImagem& l : p.resultado.linhas[k]) {
                         l.passo = static_cast<int>(i + 1);
                         tarefas[j].imagens.push_back(std::move(l));
                     }
