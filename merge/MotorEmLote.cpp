@@ -14,7 +14,9 @@ namespace vardelo {
 
 namespace {
 
-constexpr const char* kSavepointLote = "VARDELO_LOTE";
+// A batch's savepoint lives on inside the next batch's while the journal takes it: two names,
+// taken in turn.
+constexpr const char* kSavepointLote[2] = {"VARDELO_LOTE", "VARDELO_LOTE_2"};
 
 // The codes a statement matches and writes, each with its kind: 'C' a client code, 'P' a person
 // code (the clients' link to their person is one too; every code column of the financial
@@ -29,6 +31,10 @@ MotorEmLote::MotorEmLote(Sessao& sessao, Duplicatas& duplicatas, LeitorImagens& 
                          const std::vector<Passo>& plano, int duplicatasPorLote, int& lotesRefeitos)
     : sessao_(sessao), duplicatas_(duplicatas), leitor_(leitor), lado_(lado), plano_(plano),
       lote_(duplicatasPorLote), lotesRefeitos_(lotesRefeitos) {}
+
+MotorEmLote::~MotorEmLote() {
+    ConcluiNaFalha();
+}
 
 void MotorEmLote::Chaves(const Tarefa& t, std::set<Chave>& lidas, std::set<Chave>* escritas) const {
     auto poe = [](std::set<Chave>& s, char d, int32_t v) {
@@ -68,6 +74,15 @@ bool MotorEmLote::AfetaLidas(const std::vector<Linha>& linhas) const {
 }
 
 void MotorEmLote::Envia(Tarefa t) {
+    try {
+        EnviaSemEsperar(std::move(t));
+    } catch (...) {
+        ConcluiNaFalha();
+        throw;
+    }
+}
+
+void MotorEmLote::EnviaSemEsperar(Tarefa t) {
     if (t.ehDuplicata) {
         std::set<Chave> lidas;
         Chaves(t, lidas, nullptr);
@@ -81,7 +96,7 @@ void MotorEmLote::Envia(Tarefa t) {
         // only after that one ran; a block's list holds a bounded number of statements.
         if (afetada || comandos_[0] + comandos[0] > ComandosPorBloco() ||
             comandos_[1] + comandos[1] > ComandosPorBloco())
-            Esvazia();
+            RodaLote();
         std::set<Chave> escritas;
         Chaves(t, lidas, &escritas);
         escritas_.insert(escritas.begin(), escritas.end());
@@ -92,7 +107,7 @@ void MotorEmLote::Envia(Tarefa t) {
     }
     tarefas_.push_back(std::move(t));
     if (duplicatasNoLote_ >= lote_)
-        Esvazia();
+        RodaLote();
 }
 
 std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
@@ -163,8 +178,7 @@ std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
     return {};
 }
 
-void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens,
-                            Unidade& lote) {
+void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens) {
     Diario* diario = sessao_.DiarioAtual();
     std::vector<int64_t> anotadas;
     try {
@@ -178,11 +192,10 @@ void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std:
             diario->FimDuplicata(anotadas.back(), EstadoDuplicata::kUnificada);
         }
     } catch (const std::exception& e) {
-        lote.Desfaz();
+        // The batch is undone on both sides once this is known.
         for (const int64_t id : anotadas) {
             try {
-                if (Diario* atual = sessao_.DiarioAtual())
-                    atual->FimDuplicata(id, EstadoDuplicata::kDesfeita, e.what());
+                diario->FimDuplicata(id, EstadoDuplicata::kDesfeita, e.what());
             } catch (...) {
                 // The journal's own failure keeps the pending work from being committed.
             }
@@ -191,7 +204,42 @@ void MotorEmLote::AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std:
     }
 }
 
+void MotorEmLote::ConcluiAnterior(Unidade* depois) {
+    if (!pendente_)
+        return;
+    const std::exception_ptr falha = escritor_.Espera();
+    const std::unique_ptr<Pendente> p = std::move(pendente_);
+    if (falha) {
+        // Inner savepoint first: the later batch's lies inside this one's.
+        if (depois)
+            depois->Desfaz();
+        p->lote->Desfaz();
+        std::rethrow_exception(falha);
+    }
+    p->lote->Libera(true); // only this one: the later batch's stays
+    for (size_t j = 0; j < p->tarefas.size(); ++j)
+        duplicatas_.Executa(p->tarefas[j], &p->contagens[j]);
+}
+
+void MotorEmLote::ConcluiNaFalha() noexcept {
+    try {
+        ConcluiAnterior();
+    } catch (...) {
+        // Undone; the failure being raised is the one to tell.
+    }
+}
+
 void MotorEmLote::Esvazia() {
+    try {
+        RodaLote();
+        ConcluiAnterior();
+    } catch (...) {
+        ConcluiNaFalha();
+        throw;
+    }
+}
+
+void MotorEmLote::RodaLote() {
     std::vector<Tarefa> tarefas = std::move(tarefas_);
     tarefas_.clear();
     escritas_.clear();
@@ -219,6 +267,7 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
         fin = fin || t.fin;
     }
     if (!zirel && !fin) {
+        ConcluiAnterior(); // what is told goes in run order, and the journal is this thread's again
         for (Tarefa& t : tarefas)
             duplicatas_.Executa(t, nullptr);
         return Desfecho::Feito;
@@ -248,13 +297,15 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
                (fin && !sessao_.Financeiro().TransacaoAtiva());
     };
     std::vector<std::vector<long>> contagens;
-    Unidade lote(sessao_, zirel, fin, kSavepointLote);
+    auto lote = std::make_unique<Unidade>(sessao_, zirel, fin, kSavepointLote[savepoint_]);
+    savepoint_ ^= 1;
     try {
         for (Tarefa& t : tarefas)
             duplicatas_.Completa(t); // before the blocks delete the duplicates it reads
         mudanca = ExecutaBlocos(tarefas, contagens);
     } catch (...) {
-        lote.Desfaz();
+        ConcluiAnterior(lote.get());
+        lote->Desfaz();
         if (perdida())
             throw; // the whole pending work is gone: nothing to run again
         return Desfecho::Recusado;
@@ -265,21 +316,27 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
         if (imagens && tarefas[j].ehDuplicata && tarefas[j].protegida.empty() &&
             Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) != contagens[j])
             mudanca = "outra quantidade de linhas excluídas que a lida antes";
+    ConcluiAnterior(lote.get());
     if (!mudanca.empty()) {
-        lote.Desfaz();
+        lote->Desfaz();
         if (perdida())
             throw ErroCliente("A unificação foi desfeita: outro programa mudou as linhas de um lote de "
                               "duplicatas durante a unificação (" +
                               mudanca + ")");
         return Desfecho::Mudado;
     }
-    // The journal holds the whole batch before anything else is told: a batch it cannot hold
-    // is undone on both sides, so that nothing is committed that it does not hold.
-    if (diario)
-        AnotaLote(tarefas, contagens, lote);
-    lote.Libera();
-    for (size_t j = 0; j < tarefas.size(); ++j)
-        duplicatas_.Executa(tarefas[j], &contagens[j]);
+    if (!diario) {
+        lote->Libera();
+        for (size_t j = 0; j < tarefas.size(); ++j)
+            duplicatas_.Executa(tarefas[j], &contagens[j]);
+        return Desfecho::Feito;
+    }
+    // The journal takes the whole batch on its own thread while the next batch runs; the front
+    // end hears of it, and its savepoint goes, only once the journal holds it.
+    pendente_ =
+        std::make_unique<Pendente>(Pendente{std::move(tarefas), std::move(contagens), std::move(lote)});
+    Pendente* p = pendente_.get();
+    escritor_.Envia([this, p] { AnotaLote(p->tarefas, p->contagens); });
     return Desfecho::Feito;
 }
 
@@ -287,15 +344,18 @@ void MotorEmLote::RefazUmaAUma(std::vector<Tarefa>& tarefas, std::string mudanca
     ++lotesRefeitos_;
     for (Tarefa& t : tarefas) {
         if (!t.ehDuplicata || !t.protegida.empty()) {
+            ConcluiAnterior(); // told in run order
             duplicatas_.Executa(t, nullptr);
             continue;
         }
         // The first try was the batch's.
         for (int tentativa = 1;; ++tentativa) {
-            if (tentativa == Duplicatas::kTentativas)
+            if (tentativa == Duplicatas::kTentativas) {
+                ConcluiAnterior();
                 duplicatas_.DeixaInteira(
                     t, "outro programa mudou as linhas da duplicata durante a unificação (" + mudanca + ")",
                     tentativa);
+            }
             std::vector<Tarefa> uma{t};
             uma.front().imagens.clear();
             const Desfecho d = Roda(uma, mudanca);
@@ -311,6 +371,7 @@ void MotorEmLote::RefazSozinhas(std::vector<Tarefa>& tarefas) {
     ++lotesRefeitos_;
     // The batch is undone on both sides: its duplicates run again one statement at a time,
     // which stops at the refused one with that statement's own message.
+    ConcluiAnterior();
     for (Tarefa& t : tarefas) {
         t.imagens.clear();
         duplicatas_.Executa(t, nullptr);

@@ -1,14 +1,18 @@
 // The batched engine: the duplicates of a batch sent together, one EXECUTE BLOCK per database,
-// their before-images read for all of them first and the whole batch journalled before the
-// front end hears of it.
+// the rows they delete read for all of them first and the whole batch journalled before the
+// front end hears of it. The journal takes a batch on a thread of its own while the next batch
+// runs; the batch's savepoint stays until the journal holds it, so a batch the journal cannot
+// hold is still undone on both sides.
 #pragma once
 
 #include "merge/Bloco.h"
 #include "merge/Duplicatas.h"
 #include "merge/Motor.h"
+#include "merge/SegundoPlano.h"
 #include "sessao/Sessao.h"
 #include "sessao/Unidade.h"
 
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -22,6 +26,10 @@ public:
     // (each of their statements then costs what the per-call path's does).
     MotorEmLote(Sessao& sessao, Duplicatas& duplicatas, LeitorImagens& leitor, const Lado& lado,
                 const std::vector<Passo>& plano, int duplicatasPorLote, int& lotesRefeitos);
+    // A batch still being journalled is finished first (kept and told, or undone).
+    ~MotorEmLote() override;
+    MotorEmLote(const MotorEmLote&) = delete;
+    MotorEmLote& operator=(const MotorEmLote&) = delete;
 
     void Envia(Tarefa tarefa) override;
     void Esvazia() override;
@@ -30,20 +38,31 @@ public:
 
 private:
     using Chave = std::pair<char, int32_t>;
+    void EnviaSemEsperar(Tarefa tarefa);
     // The codes a duplicate reads and, when asked, writes, each with its kind.
     void Chaves(const Tarefa& tarefa, std::set<Chave>& lidas, std::set<Chave>* escritas) const;
     // How a batch run as a unit ended: done and told; undone, a statement refused; undone,
     // another program wrote its rows meanwhile.
     enum class Desfecho { Feito, Recusado, Mudado };
-    // Runs the batch as one unit, journals it and tells the front end; undone when it cannot.
+    // Runs the waiting batch; its journal may still be under way.
+    void RodaLote();
+    // Runs the batch as one unit and hands it to the journal (which tells the front end once
+    // it holds it); undone when it cannot run.
     Desfecho Roda(std::vector<Tarefa>& tarefas, std::string& mudanca);
+    // Waits for the journal of the batch handed to it last. When it holds the batch, the
+    // batch's savepoint is released and the front end told; when not, the batch is undone
+    // (after `depois`, the unit of a batch run since, which lies inside it) and the journal's
+    // failure raised.
+    void ConcluiAnterior(Unidade* depois = nullptr);
+    // ConcluiAnterior on the way out of a failure, which stays the one raised.
+    void ConcluiNaFalha() noexcept;
     // Runs the batch's statements, the financial database first: the counts per task, and the
     // rows each repointing statement changed added to its task's images (in step order). Empty,
     // or what another program changed meanwhile: a block stopped part-way.
     std::string ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::vector<long>>& contagens);
-    // Journals the whole batch, which has run; undone on both sides when it cannot be.
-    void AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens,
-                   Unidade& lote);
+    // Journals the whole batch, which has run (on the journal's thread); what it journalled is
+    // marked undone when it cannot finish.
+    void AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens);
     // Runs an undone batch's duplicates again, one at a time.
     void RefazSozinhas(std::vector<Tarefa>& tarefas);
     // Runs the duplicates of a batch whose rows another program wrote again, each in a block of
@@ -65,6 +84,15 @@ private:
     int comandos_[2] = {0, 0}; // its statements: client, financial database
     int duplicatasNoLote_ = 0;
     int& lotesRefeitos_;
+    // The batch the journal is taking: its tasks, counts and unit.
+    struct Pendente {
+        std::vector<Tarefa> tarefas;
+        std::vector<std::vector<long>> contagens;
+        std::unique_ptr<Unidade> lote;
+    };
+    std::unique_ptr<Pendente> pendente_;
+    int savepoint_ = 0; // the name of the next batch's savepoint: each batch's differs from the one before
+    SegundoPlano escritor_; // last: destroyed first, so no journal job outlives its batch
 };
 
 } // namespace vardelo

@@ -520,46 +520,51 @@ TEST_F(Diario, ParadaNoFimDepoisDesfazVoltaAoOriginal) {
 namespace vardelo {
 namespace {
 
-// A report written beside the journal that fails (its disk full) at the third duplicate, after
-// the journal took the call, as --relatorio would: in every engine the duplicates the journal
-// does not hold as merged are undone in both databases before the run's work is committed, so
-// undoing what was committed gives the original back.
-TEST_F(Diario, RelatorioQueFalhaNoLoteNadaEGravadoForaDoDiario) {
-    enum class Onde { Inicio, Comando, Fim };
-    class Relatorio : public vardelo::Diario {
-    public:
-        Relatorio(std::unique_ptr<DiarioSqlite> d, Onde onde) : d_(std::move(d)), onde_(onde) {}
-        std::filesystem::path Caminho() const override { return d_->Caminho(); }
-        int64_t InicioDuplicata(const DuplicataDiario& d) override {
-            const int64_t id = d_->InicioDuplicata(d);
-            ++inicios_;
-            Falha(Onde::Inicio);
-            return id;
-        }
-        void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
-            d_->Comando(d, p, r, t, l);
-            Falha(Onde::Comando);
-        }
-        void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
-            d_->FimDuplicata(d, e, x);
-            Falha(Onde::Fim);
-        }
-        void Evento(const std::string& t) override { d_->Evento(t); }
-        void Grava() override { d_->Grava(); }
-        void Fim(const std::string& e, const std::string& x) override { d_->Fim(e, x); }
+// A report written beside the journal that fails (its disk full) at one duplicate, after the
+// journal took the call, as --relatorio would.
+enum class Onde { Inicio, Comando, Fim };
+class Relatorio : public vardelo::Diario {
+public:
+    // Fails at `onde` of the `qual`-th duplicate.
+    Relatorio(std::unique_ptr<DiarioSqlite> d, Onde onde, int qual = 3)
+        : d_(std::move(d)), onde_(onde), qual_(qual) {}
+    std::filesystem::path Caminho() const override { return d_->Caminho(); }
+    int64_t InicioDuplicata(const DuplicataDiario& d) override {
+        const int64_t id = d_->InicioDuplicata(d);
+        ++inicios_;
+        Falha(Onde::Inicio);
+        return id;
+    }
+    void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
+        d_->Comando(d, p, r, t, l);
+        Falha(Onde::Comando);
+    }
+    void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
+        d_->FimDuplicata(d, e, x);
+        Falha(Onde::Fim);
+    }
+    void Evento(const std::string& t) override { d_->Evento(t); }
+    void Grava() override { d_->Grava(); }
+    void Fim(const std::string& e, const std::string& x) override { d_->Fim(e, x); }
 
-    private:
-        void Falha(Onde onde) {
-            if (onde == onde_ && inicios_ == 3 && !falhou_) {
-                falhou_ = true;
-                throw ErroDiario("Não foi possível gravar o relatório: disco cheio");
-            }
+private:
+    void Falha(Onde onde) {
+        if (onde == onde_ && inicios_ == qual_ && !falhou_) {
+            falhou_ = true;
+            throw ErroDiario("Não foi possível gravar o relatório: disco cheio");
         }
-        std::unique_ptr<DiarioSqlite> d_;
-        Onde onde_;
-        int inicios_ = 0;
-        bool falhou_ = false;
-    };
+    }
+    std::unique_ptr<DiarioSqlite> d_;
+    Onde onde_;
+    int qual_;
+    int inicios_ = 0;
+    bool falhou_ = false;
+};
+
+// The report fails at the third duplicate: in every engine the duplicates the journal does not
+// hold as merged are undone in both databases before the run's work is committed, so undoing
+// what was committed gives the original back.
+TEST_F(Diario, RelatorioQueFalhaNoLoteNadaEGravadoForaDoDiario) {
     Preenche();
     const std::string original = Tudo();
     // Batches of two (the third duplicate, client 10, alone in the second) and of three (all in
@@ -581,6 +586,42 @@ TEST_F(Diario, RelatorioQueFalhaNoLoteNadaEGravadoForaDoDiario) {
             componentes_.ConfirmaPendentes();
             EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 10"), 1) << "its duplicate was undone";
             EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 10"), 2);
+            const ResultadoDesfazer desfeito = Desfazer(arquivo);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            ASSERT_EQ(Tudo(), original);
+        }
+    }
+}
+
+// The report fails at the second duplicate (client 20) while, in batches of one, the batched
+// engine already runs the third (client 10) on the databases as the journal takes the second:
+// both are undone, the inner one first, and only the first duplicate (client 50) is committed.
+TEST_F(Diario, RelatorioQueFalhaComOLoteSeguinteJaFeito) {
+    Preenche();
+    const std::string original = Tudo();
+    for (const int lote : {0, 1}) {
+        for (const Onde onde : {Onde::Inicio, Onde::Comando, Onde::Fim}) {
+            SCOPED_TRACE("lote " + std::to_string(lote) + ", falha " +
+                         std::to_string(static_cast<int>(onde)));
+            unificador_.DefineLote(lote);
+            fs::path arquivo;
+            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+                auto d = std::make_unique<Relatorio>(DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho),
+                                                     onde, 2);
+                arquivo = d->Caminho();
+                return d;
+            });
+            EXPECT_THROW(unificador_.UnificaIntegrado(), ErroDiario);
+            componentes_.ConfirmaPendentes();
+            EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO IN (10, 20, 30, 60)"), 4);
+            EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 50"), 0) << "the first duplicate is kept";
+            EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO IN (10, 20)"), 4);
+            EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "PES_CODIGO IN (100, 200)"), 2);
+            const ConteudoDiario conteudo = LeDiario(arquivo);
+            for (const DuplicataDiario& d : conteudo.duplicatas)
+                EXPECT_TRUE(d.duplicata == 50 ? d.estado == EstadoDuplicata::kUnificada
+                                              : d.estado != EstadoDuplicata::kUnificada)
+                    << d.duplicata << ": " << d.estado;
             const ResultadoDesfazer desfeito = Desfazer(arquivo);
             EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
             ASSERT_EQ(Tudo(), original);
