@@ -123,13 +123,13 @@ LinhaImagem ImagemLida(const Rotina& rotina, const TabelaLida& tabela, int passo
 }
 
 LeitorImagens::LeitorImagens(Conexao& zirel, Conexao& financeiro) : zirel_(zirel), financeiro_(financeiro) {
-    zirel_.Registra(this);
-    financeiro_.Registra(this);
+    zirel_.Registra(&vigias_[0]);
+    financeiro_.Registra(&vigias_[1]);
 }
 
 LeitorImagens::~LeitorImagens() {
-    zirel_.Remove(this);
-    financeiro_.Remove(this);
+    zirel_.Remove(&vigias_[0]);
+    financeiro_.Remove(&vigias_[1]);
 }
 
 void LeitorImagens::Reinicia() noexcept {
@@ -138,11 +138,10 @@ void LeitorImagens::Reinicia() noexcept {
     antigas_.clear();
 }
 
-void LeitorImagens::FechaPorConexao() noexcept {
+void LeitorImagens::Fechada(int banco) noexcept {
     // Statements of a closed attachment are gone with it; the catalog is read again as well
     // (the other database's block may still hold its tables: they are kept until Reinicia).
-    for (auto& preparados : preparados_)
-        preparados.clear();
+    preparados_[banco].clear();
     const std::lock_guard<std::recursive_mutex> trava(mutexTabelas_);
     for (auto& [rotina, tabela] : tabelas_)
         antigas_.push_back(std::move(tabela));
@@ -178,8 +177,19 @@ const TabelaLida& LeitorImagens::TabelaDe(const Rotina& rotina) {
 
 std::vector<std::vector<LinhaImagem>>
 LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas) {
+    return Le(duplicatas, {true, false});
+}
+
+std::vector<std::vector<LinhaImagem>>
+LeitorImagens::LeDoBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas) {
+    return Le(duplicatas, {financeiro});
+}
+
+std::vector<std::vector<LinhaImagem>>
+LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
+                  std::initializer_list<bool> bancos) {
     std::vector<std::vector<std::pair<int, LinhaImagem>>> porPasso(duplicatas.size());
-    for (const bool financeiro : {true, false}) {
+    for (const bool financeiro : bancos) {
         if (LeBanco(financeiro, duplicatas, porPasso))
             continue;
         // Calls that cannot share a query: each duplicate on its own.

@@ -9,6 +9,7 @@
 #include "merge/Rotinas.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,7 +52,7 @@ struct ChamadaRotina {
 // column as the routine's own statement. Each shape (routines and number of codes) is prepared
 // once per connection and dropped when the connection closes, so one duplicate, or one batch,
 // costs one execution per database instead of one per table.
-class LeitorImagens : public RecursoConexao {
+class LeitorImagens {
 public:
     LeitorImagens(Conexao& zirel, Conexao& financeiro);
     ~LeitorImagens();
@@ -64,14 +65,30 @@ public:
     // changed column, or the whole row without a key), in plan order. No call may depend on
     // rows another one changes: all are read before any runs.
     std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas);
+    // The same for the calls on one database only (a block's thread reads its own).
+    std::vector<std::vector<LinhaImagem>>
+    LeDoBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas);
 
     // What is read of a routine's table, from the catalog on first use. The blocks of both
     // databases ask for it from their own threads; what it returns stays valid until Reinicia.
     const TabelaLida& TabelaDe(const Rotina& rotina);
 
-    void FechaPorConexao() noexcept override;
-
 private:
+    // Forgets what belongs to one database when its connection closes (which may happen on the
+    // other database's block thread: each side has its own statements).
+    class Vigia : public RecursoConexao {
+    public:
+        Vigia(LeitorImagens& leitor, int banco) : leitor_(leitor), banco_(banco) {}
+        void FechaPorConexao() noexcept override { leitor_.Fechada(banco_); }
+
+    private:
+        LeitorImagens& leitor_;
+        int banco_;
+    };
+    void Fechada(int banco) noexcept;
+
+    std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
+                                             std::initializer_list<bool> bancos);
     // Reads one database's calls into `linhas` (per duplicate, with their step); false, having
     // read nothing, when two duplicates select the same code with the same routine (their rows
     // could not be told apart) or one routine has too many codes for one query.
@@ -87,6 +104,7 @@ private:
     // Tables forgotten when a connection closed, kept while a block may still read them.
     std::vector<std::unique_ptr<TabelaLida>> antigas_;
     std::map<std::string, Comando> preparados_[2]; // by text: client, financial database
+    Vigia vigias_[2] = {{*this, 0}, {*this, 1}};
 };
 
 } // namespace vardelo

@@ -111,7 +111,7 @@ void MotorEmLote::EnviaSemEsperar(Tarefa t) {
 }
 
 std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
-                                       std::vector<std::vector<long>>& contagens) {
+                                       std::vector<std::vector<long>>& contagens, bool imagens) {
     contagens.assign(tarefas.size(), {});
     for (size_t j = 0; j < tarefas.size(); ++j)
         contagens[j].resize(tarefas[j].passos.size());
@@ -121,10 +121,24 @@ std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
         bool financeiro;
         std::vector<const Rotina*> rotinas;
         std::vector<std::pair<int32_t, int32_t>> valores;
+        std::vector<std::vector<LinhaImagem>> excluidas; // per duplicate
         ResultadoBloco resultado;
         std::exception_ptr erro;
     };
-    Parte partes[2] = {{true, {}, {}, {}, {}}, {false, {}, {}, {}, {}}};
+    Parte partes[2] = {{true, {}, {}, {}, {}, {}}, {false, {}, {}, {}, {}, {}}};
+    // The rows the batch deletes are read whole, each database's by its own thread, before its
+    // block runs: no duplicate of the batch changes rows another one reads (Envia closes a batch
+    // before such a duplicate). The rows it repoints the blocks report as they change them.
+    std::vector<std::vector<ChamadaRotina>> exclusoes;
+    std::vector<Tarefa*> duplicatas;
+    if (imagens)
+        for (Tarefa& t : tarefas)
+            if (t.ehDuplicata) {
+                std::vector<ChamadaRotina> chamadas = Duplicatas::Chamadas(t);
+                std::erase_if(chamadas, [](const ChamadaRotina& c) { return !c.rotina->exclusao; });
+                exclusoes.push_back(std::move(chamadas));
+                duplicatas.push_back(&t);
+            }
     for (Parte& p : partes)
         for (const Tarefa& t : tarefas)
             for (size_t i = 0; i < t.passos.size(); ++i)
@@ -136,6 +150,8 @@ std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
         if (p.rotinas.empty())
             return;
         try {
+            if (!exclusoes.empty())
+                p.excluidas = leitor_.LeDoBanco(p.financeiro, exclusoes);
             Conexao& conexao = p.financeiro ? sessao_.Financeiro() : sessao_.Zirel();
             p.resultado = blocos_.Executa(conexao, p.financeiro, plano_, leitor_, p.rotinas, p.valores);
         } catch (...) {
@@ -160,6 +176,9 @@ std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
     for (Parte& p : partes) {
         if (p.rotinas.empty())
             continue;
+        for (size_t d = 0; d < p.excluidas.size(); ++d)
+            for (LinhaImagem& l : p.excluidas[d])
+                duplicatas[d]->imagens.push_back(std::move(l));
         size_t k = 0;
         for (size_t j = 0; j < tarefas.size(); ++j)
             for (size_t i = 0; i < tarefas[j].passos.size(); ++i)
@@ -274,24 +293,6 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
     }
     Diario* const diario = sessao_.DiarioAtual();
     const bool imagens = diario && diario->QuerImagens();
-    // The rows the batch deletes are read whole before any statement of the batch runs: no
-    // duplicate of the batch changes rows another one reads (Envia closes a batch before such a
-    // duplicate). The rows it repoints the blocks report as they change them.
-    if (imagens) {
-        std::vector<std::vector<ChamadaRotina>> chamadas;
-        std::vector<Tarefa*> duplicatas;
-        for (Tarefa& t : tarefas)
-            if (t.ehDuplicata) {
-                std::vector<ChamadaRotina> exclusoes = Duplicatas::Chamadas(t);
-                std::erase_if(exclusoes, [](const ChamadaRotina& c) { return !c.rotina->exclusao; });
-                chamadas.push_back(std::move(exclusoes));
-                duplicatas.push_back(&t);
-            }
-        std::vector<std::vector<LinhaImagem>> lidas = leitor_.Le(chamadas);
-        for (size_t i = 0; i < duplicatas.size(); ++i)
-            duplicatas[i]->imagens = std::move(lidas[i]);
-    }
-
     auto perdida = [&] {
         return (zirel && !sessao_.Zirel().TransacaoAtiva()) ||
                (fin && !sessao_.Financeiro().TransacaoAtiva());
@@ -302,7 +303,7 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
     try {
         for (Tarefa& t : tarefas)
             duplicatas_.Completa(t); // before the blocks delete the duplicates it reads
-        mudanca = ExecutaBlocos(tarefas, contagens);
+        mudanca = ExecutaBlocos(tarefas, contagens, imagens);
     } catch (...) {
         ConcluiAnterior(lote.get());
         lote->Desfaz();

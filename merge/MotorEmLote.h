@@ -59,7 +59,9 @@ private:
     // Runs the batch's statements, the financial database first: the counts per task, and the
     // rows each repointing statement changed added to its task's images (in step order). Empty,
     // or what another program changed meanwhile: a block stopped part-way.
-    std::string ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::vector<long>>& contagens);
+    // `imagens`: the rows each deletes are read first, for the journal.
+    std::string ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::vector<long>>& contagens,
+                              bool imagens);
     // Journals the whole batch, which has run (on the journal's thread); what it journalled is
     // marked undone when it cannot finish.
     void AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens);
