@@ -70,7 +70,7 @@ private:
     sqlite3_stmt* insComando_ = nullptr;
     sqlite3_stmt* atuDuplicata_ = nullptr;
     bool falhou_ = false; // a write failed: nothing may be committed on its word
-    int cacheMaximo_ = 4 * 1024 * 1024;
+    int cacheMaximo_ = 2 * 1024 * 1024;
     bool semSincronia_ = false; // committed early without a sync since the last Grava
 };
 
