@@ -110,35 +110,65 @@ void MotorEmLote::EnviaSemEsperar(Tarefa t) {
         RodaLote();
 }
 
+namespace {
+
+// One database's share of a batch: its statements, the rows its deletions delete (read first,
+// per duplicate) and what its block did.
+struct Parte {
+    bool financeiro = false;
+    std::vector<const Rotina*> rotinas;
+    std::vector<std::pair<int32_t, int32_t>> valores;
+    std::vector<std::vector<LinhaImagem>> excluidas;
+    ResultadoBloco resultado;
+    std::exception_ptr erro;
+};
+
+// The calls that delete rows, per duplicate of the batch: the rows the journal reads whole
+// before the blocks run. No duplicate of the batch changes rows another one reads (Envia closes
+// a batch before such a duplicate); the rows it repoints the blocks report as they change them.
+std::vector<std::vector<ChamadaRotina>> Exclusoes(std::vector<Tarefa>& tarefas, std::vector<Tarefa*>& donas) {
+    std::vector<std::vector<ChamadaRotina>> exclusoes;
+    for (Tarefa& t : tarefas)
+        if (t.ehDuplicata) {
+            std::vector<ChamadaRotina> chamadas = Duplicatas::Chamadas(t);
+            std::erase_if(chamadas, [](const ChamadaRotina& c) { return !c.rotina->exclusao; });
+            exclusoes.push_back(std::move(chamadas));
+            donas.push_back(&t);
+        }
+    return exclusoes;
+}
+
+// Hands each task its counts and the rows the database's share changed, in step order.
+void Distribui(Parte& p, std::vector<Tarefa>& tarefas, const std::vector<Tarefa*>& donas,
+               std::vector<std::vector<long>>& contagens) {
+    for (size_t d = 0; d < p.excluidas.size(); ++d)
+        for (LinhaImagem& l : p.excluidas[d])
+            donas[d]->imagens.push_back(std::move(l));
+    size_t k = 0;
+    for (size_t j = 0; j < tarefas.size(); ++j)
+        for (size_t i = 0; i < tarefas[j].passos.size(); ++i)
+            if (tarefas[j].passos[i]->rotina->financeiro == p.financeiro) {
+                contagens[j][i] = p.resultado.contagens[k];
+                for (LinhaImagem& l : p.resultado.linhas[k]) {
+                    l.passo = static_cast<int>(i + 1);
+                    tarefas[j].imagens.push_back(std::move(l));
+                }
+                ++k;
+            }
+}
+
+} // namespace
+
 std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
                                        std::vector<std::vector<long>>& contagens, bool imagens) {
     contagens.assign(tarefas.size(), {});
     for (size_t j = 0; j < tarefas.size(); ++j)
         contagens[j].resize(tarefas[j].passos.size());
-    // One block per database, both at once, each on its own attachment and thread: they share
-    // only the catalog reader. A batch one of them refuses is undone on both.
-    struct Parte {
-        bool financeiro;
-        std::vector<const Rotina*> rotinas;
-        std::vector<std::pair<int32_t, int32_t>> valores;
-        std::vector<std::vector<LinhaImagem>> excluidas; // per duplicate
-        ResultadoBloco resultado;
-        std::exception_ptr erro;
-    };
-    Parte partes[2] = {{true, {}, {}, {}, {}, {}}, {false, {}, {}, {}, {}, {}}};
-    // The rows the batch deletes are read whole, each database's by its own thread, before its
-    // block runs: no duplicate of the batch changes rows another one reads (Envia closes a batch
-    // before such a duplicate). The rows it repoints the blocks report as they change them.
-    std::vector<std::vector<ChamadaRotina>> exclusoes;
-    std::vector<Tarefa*> duplicatas;
-    if (imagens)
-        for (Tarefa& t : tarefas)
-            if (t.ehDuplicata) {
-                std::vector<ChamadaRotina> chamadas = Duplicatas::Chamadas(t);
-                std::erase_if(chamadas, [](const ChamadaRotina& c) { return !c.rotina->exclusao; });
-                exclusoes.push_back(std::move(chamadas));
-                duplicatas.push_back(&t);
-            }
+    std::vector<Tarefa*> donas;
+    const std::vector<std::vector<ChamadaRotina>> exclusoes =
+        imagens ? Exclusoes(tarefas, donas) : std::vector<std::vector<ChamadaRotina>>{};
+    Parte partes[2];
+    partes[0].financeiro = true;
     for (Parte& p : partes)
         for (const Tarefa& t : tarefas)
             for (size_t i = 0; i < t.passos.size(); ++i)
@@ -146,6 +176,9 @@ std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
                     p.rotinas.push_back(t.passos[i]->rotina);
                     p.valores.push_back(t.valores[i]);
                 }
+    // One block per database, both at once, each on its own attachment and thread, which also
+    // reads the rows its block deletes first: they share only the catalog reader. A batch
+    // either refuses is undone on both.
     auto roda = [&](Parte& p) {
         if (p.rotinas.empty())
             return;
@@ -173,24 +206,9 @@ std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
     for (const Parte& p : partes)
         if (!p.resultado.mudanca.empty())
             return p.resultado.mudanca;
-    for (Parte& p : partes) {
-        if (p.rotinas.empty())
-            continue;
-        for (size_t d = 0; d < p.excluidas.size(); ++d)
-            for (LinhaImagem& l : p.excluidas[d])
-                duplicatas[d]->imagens.push_back(std::move(l));
-        size_t k = 0;
-        for (size_t j = 0; j < tarefas.size(); ++j)
-            for (size_t i = 0; i < tarefas[j].passos.size(); ++i)
-                if (tarefas[j].passos[i]->rotina->financeiro == p.financeiro) {
-                    contagens[j][i] = p.resultado.contagens[k];
-                    for (LinhaImagem& l : p.resultado.linhas[k]) {
-                        l.passo = static_cast<int>(i + 1);
-                        tarefas[j].imagens.push_back(std::move(l));
-                    }
-                    ++k;
-                }
-    }
+    for (Parte& p : partes)
+        if (!p.rotinas.empty())
+            Distribui(p, tarefas, donas, contagens);
     for (Tarefa& t : tarefas)
         std::stable_sort(t.imagens.begin(), t.imagens.end(),
                          [](const LinhaImagem& a, const LinhaImagem& b) { return a.passo < b.passo; });
