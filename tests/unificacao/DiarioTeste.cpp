@@ -31,6 +31,25 @@ std::vector<std::string> Despeja(const std::string& banco, unsigned short dialet
 
 class Diario : public teste::Instalacao {
 protected:
+    // Merges in batches of `lote` with the journal `envolve` makes around the SQLite one,
+    // expecting the run to fail with a journal error, then commits as the terminal does after a
+    // failure: the whole duplicates. The journal's file.
+    fs::path UnificaQueFalhaNoDiario(
+        int lote,
+        const std::function<std::unique_ptr<vardelo::Diario>(std::unique_ptr<DiarioSqlite>)>& envolve) {
+        unificador_.DefineLote(lote);
+        fs::path arquivo;
+        unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+            std::unique_ptr<vardelo::Diario> d =
+                envolve(DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho));
+            arquivo = d->Caminho();
+            return d;
+        });
+        EXPECT_THROW(unificador_.UnificaIntegrado(), ErroDiario);
+        componentes_.ConfirmaPendentes();
+        return arquivo;
+    }
+
     // Two groups with rows in every table: blobs, numerics, dates and accented text, and two
     // tables without a primary key.
     void Preenche() {
@@ -573,17 +592,8 @@ TEST_F(Diario, RelatorioQueFalhaNoLoteNadaEGravadoForaDoDiario) {
         for (const Onde onde : {Onde::Inicio, Onde::Comando, Onde::Fim}) {
             SCOPED_TRACE("lote " + std::to_string(lote) + ", falha " +
                          std::to_string(static_cast<int>(onde)));
-            unificador_.DefineLote(lote);
-            fs::path arquivo;
-            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
-                auto d = std::make_unique<Relatorio>(DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho),
-                                                     onde);
-                arquivo = d->Caminho();
-                return d;
-            });
-            EXPECT_THROW(unificador_.UnificaIntegrado(), ErroDiario);
-            // As the terminal does after a failure: the whole duplicates are committed.
-            componentes_.ConfirmaPendentes();
+            const fs::path arquivo = UnificaQueFalhaNoDiario(
+                lote, [&](auto d) { return std::make_unique<Relatorio>(std::move(d), onde, 3); });
             EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 10"), 1) << "its duplicate was undone";
             EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = 10"), 2);
             const ResultadoDesfazer desfeito = Desfazer(arquivo);
@@ -603,16 +613,8 @@ TEST_F(Diario, RelatorioQueFalhaComOLoteSeguinteJaFeito) {
         for (const Onde onde : {Onde::Inicio, Onde::Comando, Onde::Fim}) {
             SCOPED_TRACE("lote " + std::to_string(lote) + ", falha " +
                          std::to_string(static_cast<int>(onde)));
-            unificador_.DefineLote(lote);
-            fs::path arquivo;
-            unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
-                auto d = std::make_unique<Relatorio>(DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho),
-                                                     onde, 2);
-                arquivo = d->Caminho();
-                return d;
-            });
-            EXPECT_THROW(unificador_.UnificaIntegrado(), ErroDiario);
-            componentes_.ConfirmaPendentes();
+            const fs::path arquivo = UnificaQueFalhaNoDiario(
+                lote, [&](auto d) { return std::make_unique<Relatorio>(std::move(d), onde, 2); });
             EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO IN (10, 20, 30, 60)"), 4);
             EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 50"), 0) << "the first duplicate is kept";
             EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO IN (10, 20)"), 4);
