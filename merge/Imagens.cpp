@@ -26,6 +26,10 @@ std::string ColunaAlterada(const Rotina& rotina) {
     return coluna;
 }
 
+bool Repontamento(const Rotina& rotina) {
+    return !rotina.exclusao && IguaisSemCaixa(ColunaAlterada(rotina), rotina.coluna);
+}
+
 namespace {
 
 // Codes one routine's selection takes at most (a batch's blocks hold no more statements);

@@ -19,6 +19,9 @@ namespace vardelo {
 
 // The column a routine's statement sets ("set <coluna> = :Ultimo"), in upper case; empty for a deletion.
 std::string ColunaAlterada(const Rotina& rotina);
+// A routine that moves references to a code ("set X = :Ultimo where X = :Anterior"), as
+// opposed to one that changes another column of the rows it selects.
+bool Repontamento(const Rotina& rotina);
 
 // What is read of a routine's table, from the catalog.
 struct TabelaLida {
