@@ -32,14 +32,18 @@ public:
     Conferente(const Conferente&) = delete;
     Conferente& operator=(const Conferente&) = delete;
 
-    // The state of `chamadas`, all repointing calls on one database; nothing when the server
-    // does not know a row's version (the caller then counts each statement's rows).
-    std::optional<EstadoRepontamento> Le(bool financeiro, const std::vector<ChamadaRotina>& chamadas);
+    // The state of `chamadas`, all repointing calls on one database (without `restantes`, only
+    // the rows written); nothing when the server does not know a row's version (the caller then
+    // counts each statement's rows).
+    std::optional<EstadoRepontamento> Le(bool financeiro, const std::vector<ChamadaRotina>& chamadas,
+                                         bool restantes);
 
     void FechaPorConexao() noexcept override;
 
 private:
-    Comando* Preparado(bool financeiro, const std::string& sql, size_t chamadas);
+    // The query with this text and number of counts (its parameters as many), prepared when
+    // first asked for; null when the server does not know a row's version.
+    Comando* Preparado(bool financeiro, const std::string& sql, size_t contagens);
 
     Conexao& zirel_;
     Conexao& financeiro_;
