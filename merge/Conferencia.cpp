@@ -20,17 +20,16 @@ long Contagem(const XSQLVAR& v) {
     return n;
 }
 
-// Per call the rows at the code it moves rows from (with `restantes`), then the rows at the code
-// it moves them to whose current version this transaction wrote.
-std::string Texto(LeitorImagens& leitor, const std::vector<ChamadaRotina>& chamadas, bool restantes,
-                  unsigned short dialeto) {
+// Per call two counts of its table: the rows at the code it moves rows from, then the rows at
+// the code it moves them to whose current version this transaction wrote.
+std::string Texto(LeitorImagens& leitor, const std::vector<ChamadaRotina>& chamadas, unsigned short dialeto) {
     std::string sql;
     for (const ChamadaRotina& c : chamadas) {
         const TabelaLida& t = leitor.TabelaDe(*c.rotina);
         const std::string conta = "(SELECT CAST(COUNT(*) AS INTEGER) FROM " +
                                   Identificador(t.catalogo.nome, dialeto) + " V WHERE V." + t.selecao +
                                   " = ?";
-        sql += (sql.empty() ? "SELECT " : ", ") + (restantes ? conta + "), " : std::string()) + conta +
+        sql += (sql.empty() ? "SELECT " : ", ") + conta + "), " + conta +
                " AND V.RDB$RECORD_VERSION = CURRENT_TRANSACTION)";
     }
     return sql + " FROM RDB$DATABASE";
@@ -61,32 +60,28 @@ void Conferente::FechaPorConexao() noexcept {
     semVersao_[0] = semVersao_[1] = false;
 }
 
-std::optional<EstadoRepontamento> Conferente::Le(bool financeiro, const std::vector<ChamadaRotina>& chamadas,
-                                                 bool restantes) {
+std::optional<EstadoRepontamento> Conferente::Le(bool financeiro,
+                                                 const std::vector<ChamadaRotina>& chamadas) {
     Conexao& conexao = financeiro ? financeiro_ : zirel_;
-    const int porChamada = restantes ? 2 : 1;
-    Comando* comando = Preparado(financeiro, Texto(leitor_, chamadas, restantes, conexao.Dialeto()),
-                                 chamadas.size() * static_cast<size_t>(porChamada));
+    Comando* comando = Preparado(financeiro, Texto(leitor_, chamadas, conexao.Dialeto()), chamadas.size());
     if (!comando)
         return std::nullopt;
     int p = 0;
     for (const ChamadaRotina& c : chamadas) {
         // "set X = :Ultimo where X = :Anterior": rows move from the second code to the first.
-        if (restantes)
-            std::memcpy(comando->Entrada().Var(p++).sqldata, &c.segundo, sizeof c.segundo);
+        std::memcpy(comando->Entrada().Var(p++).sqldata, &c.segundo, sizeof c.segundo);
         std::memcpy(comando->Entrada().Var(p++).sqldata, &c.primeiro, sizeof c.primeiro);
     }
     comando->ExecutaComSaida(conexao.Transacao());
     EstadoRepontamento estado;
     for (int i = 0; i < static_cast<int>(chamadas.size()); ++i) {
-        if (restantes)
-            estado.restantes.push_back(Contagem(comando->Saida().Var(porChamada * i)));
-        estado.escritas.push_back(Contagem(comando->Saida().Var(porChamada * i + porChamada - 1)));
+        estado.restantes.push_back(Contagem(comando->Saida().Var(2 * i)));
+        estado.escritas.push_back(Contagem(comando->Saida().Var(2 * i + 1)));
     }
     return estado;
 }
 
-Comando* Conferente::Preparado(bool financeiro, const std::string& sql, size_t contagens) {
+Comando* Conferente::Preparado(bool financeiro, const std::string& sql, size_t chamadas) {
     const int banco = financeiro ? 1 : 0;
     if (semVersao_[banco])
         return nullptr;
@@ -105,7 +100,7 @@ Comando* Conferente::Preparado(bool financeiro, const std::string& sql, size_t c
         return nullptr;
     }
     comando.DescreveEntrada();
-    const auto colunas = static_cast<short>(contagens);
+    const auto colunas = static_cast<short>(2 * chamadas);
     if (comando.Saida().Quantidade() != colunas || comando.Entrada().Quantidade() != colunas)
         throw ErroCliente("The check query does not match its tables");
     comando.Entrada().AlocaInteiros();
@@ -131,15 +126,16 @@ Conferencia::Conferencia(const Tarefa& tarefa) : tarefa_(tarefa) {
     }
 }
 
-bool Conferencia::LeBase(Conferente& conferente) {
-    for (const bool financeiro : {false, true}) {
-        Banco& banco = bancos_[financeiro ? 1 : 0];
-        if (banco.passos.empty())
-            continue;
-        std::optional<EstadoRepontamento> estado = conferente.Le(financeiro, banco.chamadas, false);
-        if (!estado)
-            return false;
-        banco.base = std::move(estado->escritas);
+bool Conferencia::DefineBase(const std::vector<long>& escritas) {
+    if (escritas.size() != tarefa_.passos.size())
+        return false;
+    for (Banco& banco : bancos_) {
+        banco.base.clear();
+        for (const size_t passo : banco.passos) {
+            if (escritas[passo] < 0)
+                return false;
+            banco.base.push_back(escritas[passo]);
+        }
     }
     return true;
 }
@@ -159,7 +155,7 @@ std::string Conferencia::Confere(Conferente& conferente, size_t passo, const std
         const Banco& banco = bancos_[financeiro ? 1 : 0];
         if (banco.passos.empty() || banco.antesDe != passo)
             continue;
-        const std::optional<EstadoRepontamento> estado = conferente.Le(financeiro, banco.chamadas, true);
+        const std::optional<EstadoRepontamento> estado = conferente.Le(financeiro, banco.chamadas);
         if (!estado)
             throw ErroCliente("The check query could no longer be prepared");
         for (size_t k = 0; k < banco.passos.size(); ++k) {

@@ -32,18 +32,16 @@ public:
     Conferente(const Conferente&) = delete;
     Conferente& operator=(const Conferente&) = delete;
 
-    // The state of `chamadas`, all repointing calls on one database (without `restantes`, only
-    // the rows written); nothing when the server does not know a row's version (the caller then
-    // counts each statement's rows).
-    std::optional<EstadoRepontamento> Le(bool financeiro, const std::vector<ChamadaRotina>& chamadas,
-                                         bool restantes);
+    // The state of `chamadas`, all repointing calls on one database; nothing when the server
+    // does not know a row's version (the caller then counts each statement's rows).
+    std::optional<EstadoRepontamento> Le(bool financeiro, const std::vector<ChamadaRotina>& chamadas);
 
     void FechaPorConexao() noexcept override;
 
 private:
-    // The query with this text and number of counts (its parameters as many), prepared when
-    // first asked for; null when the server does not know a row's version.
-    Comando* Preparado(bool financeiro, const std::string& sql, size_t contagens);
+    // The query of these calls with this text, prepared when first asked for; null when the
+    // server does not know a row's version.
+    Comando* Preparado(bool financeiro, const std::string& sql, size_t chamadas);
 
     Conexao& zirel_;
     Conexao& financeiro_;
@@ -59,9 +57,10 @@ class Conferencia {
 public:
     explicit Conferencia(const Tarefa& tarefa);
 
-    // The values before the statements run, read once per database. False when a database's
-    // server cannot be checked so: the caller counts every statement then.
-    bool LeBase(Conferente& conferente);
+    // The rows at each repointing step's new code this transaction wrote before the statements
+    // ran, per step (LeitorImagens::Le reads them with the journal's rows). False when they are
+    // missing: the caller counts every statement then.
+    bool DefineBase(const std::vector<long>& escritas);
     // Whether the step's rows are checked here instead of counted by the server.
     bool Conferido(size_t passo) const;
     // Checks each database whose query runs before step `passo` (the number of steps: after the

@@ -111,12 +111,11 @@ std::string Duplicatas::Diferenca(const Tarefa& t, const std::vector<long>& anot
     return texto;
 }
 
-std::string Duplicatas::ExecutaPassos(const Tarefa& t, const std::vector<long>* anotadas, ContaLinhas conta,
+std::string Duplicatas::ExecutaPassos(const Tarefa& t, const std::vector<long>* anotadas,
+                                      const std::vector<long>& escritas, ContaLinhas conta,
                                       std::vector<long>& linhas) {
-    // Read here, after the survivor's fields were filled, so that only the statements' own
-    // writes are counted.
     Conferencia conferencia(t);
-    const bool confere = anotadas && conferencia.LeBase(conferente_);
+    const bool confere = anotadas && conferencia.DefineBase(escritas);
     for (size_t i = 0;; ++i) {
         // A row another program committed for the duplicate after the read is changed, or left
         // pointing at it, without the journal knowing it: the duplicate is undone and done
@@ -148,10 +147,15 @@ void Duplicatas::ExecutaSozinha(Tarefa& t) {
         Diario* const diario = sessao_.DiarioAtual();
         int64_t noDiario = 0;
         std::optional<std::vector<long>> anotadas; // rows per statement, as the journal holds them
+        // Per statement, the rows at its new code this transaction wrote before (Conferencia),
+        // read with the journal's rows, before the survivor's fields are filled: those are in the
+        // client and person tables, which the runs that fill them do not repoint (a row counted
+        // there would only have the duplicate done again, and left whole).
+        std::vector<std::vector<long>> escritas;
         if (diario) {
             std::vector<LinhaImagem> imagens;
             if (diario->QuerImagens()) {
-                imagens = std::move(leitor_.Le({Chamadas(t)}).front());
+                imagens = std::move(leitor_.Le({Chamadas(t)}, &escritas).front());
                 anotadas = LinhasAnotadas(t, imagens);
             }
             noDiario = AnotaInicio(t, std::move(imagens));
@@ -162,7 +166,9 @@ void Duplicatas::ExecutaSozinha(Tarefa& t) {
         try {
             Completa(t);
             AnotaPreenchimentos(t, noDiario);
-            diferenca = ExecutaPassos(t, anotadas ? &*anotadas : nullptr, conta, linhas);
+            diferenca =
+                ExecutaPassos(t, anotadas ? &*anotadas : nullptr,
+                              escritas.empty() ? std::vector<long>{} : escritas.front(), conta, linhas);
             if (diario) {
                 AnotaComandos(t, noDiario, linhas);
                 if (diferenca.empty())

@@ -62,9 +62,11 @@ private:
     // when another program changed its rows meanwhile, and left whole after kTentativas times.
     void ExecutaSozinha(Tarefa& tarefa);
     // Runs the duplicate's statements, keeping each one's rows in `linhas`. With the rows the
-    // journal read (`anotadas`), the repointing ones are checked once per database instead of
-    // counted (Conferencia); returns what differs from those rows, empty when nothing does.
-    std::string ExecutaPassos(const Tarefa& tarefa, const std::vector<long>* anotadas, ContaLinhas conta,
+    // journal read (`anotadas`) and the rows this transaction wrote before (`escritas`), the
+    // repointing ones are checked once per database instead of counted (Conferencia); returns
+    // what differs from the journal's rows, empty when nothing does.
+    std::string ExecutaPassos(const Tarefa& tarefa, const std::vector<long>* anotadas,
+                              const std::vector<long>& escritas, ContaLinhas conta,
                               std::vector<long>& linhas);
     // Which statements changed other rows than the journal holds, and how many.
     static std::string Diferenca(const Tarefa& tarefa, const std::vector<long>& anotadas,

@@ -64,8 +64,13 @@ public:
     void Reinicia() noexcept;
     // For each duplicate, the rows its calls will delete (every column) or change (key and
     // changed column, or the whole row without a key), in plan order. No call may depend on
-    // rows another one changes: all are read before any runs.
-    std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas);
+    // rows another one changes: all are read before any runs. With `escritas`, the same query
+    // also counts, per duplicate and call (in its order; -1 for a call that does not repoint),
+    // the rows at the code a repointing call moves rows to whose current version this
+    // transaction wrote (see Conferencia); left empty when a server does not know a row's
+    // version.
+    std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
+                                             std::vector<std::vector<long>>* escritas = nullptr);
 
     // What is read of a routine's table, from the catalog on first use.
     const TabelaLida& TabelaDe(const Rotina& rotina);
@@ -77,7 +82,8 @@ private:
     // read nothing, when two duplicates select the same code with the same routine (their rows
     // could not be told apart) or one routine has too many codes for one query.
     bool LeBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas,
-                 std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas);
+                 std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas,
+                 std::vector<std::vector<long>>* escritas);
     // The query with this text, prepared on the database when first asked for.
     Comando& Preparado(bool financeiro, const std::string& sql, int colunas, size_t codigos);
 
@@ -85,6 +91,8 @@ private:
     Conexao& financeiro_;
     std::map<const Rotina*, std::unique_ptr<TabelaLida>> tabelas_;
     std::map<std::string, Comando> preparados_[2]; // by text: client, financial database
+    bool semVersao_[2] = {false, false};           // the server has no RDB$RECORD_VERSION
+    bool semEscritas_ = false;                     // this read could not count them
 };
 
 } // namespace vardelo
