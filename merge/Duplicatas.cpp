@@ -128,8 +128,14 @@ std::string Duplicatas::ExecutaPassos(const Tarefa& t, const std::vector<long>* 
             break;
         const Rotina& r = *t.passos[i]->rotina;
         Conexao& conexao = r.financeiro ? sessao_.Financeiro() : sessao_.Zirel();
-        const ContaLinhas contaPasso = confere && conferencia.Conferido(i) ? ContaLinhas::Nao : conta;
-        linhas.push_back(ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, contaPasso));
+        if (confere && conferencia.Conferido(i)) {
+            // The journal's rows until the check has its own; a refused statement before it
+            // leaves them told for the duplicate undone.
+            ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, ContaLinhas::Nao);
+            linhas.push_back((*anotadas)[i]);
+        } else {
+            linhas.push_back(ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, conta));
+        }
     }
     if (anotadas && linhas != *anotadas)
         return Diferenca(t, *anotadas, linhas);
