@@ -80,12 +80,6 @@ std::string Empacota(size_t k, size_t colunas) {
            "          pacote = NULL;\n          acc = '';\n          item = j;\n        END\n";
 }
 
-// A routine that moves references to a code ("set X = :Ultimo where X = :Anterior"), as
-// opposed to one that changes another column of the rows it selects.
-bool Repontamento(const Rotina& r) {
-    return !r.exclusao && IguaisSemCaixa(ColunaAlterada(r), r.coluna);
-}
-
 // The block of a database. It first counts the rows each repointing statement of the list
 // selects, before any runs; then it runs each statement: a repointing one walks its rows with a
 // positioned update and returns each row's key and old value (the journal's image of it); a

@@ -22,6 +22,7 @@ ErroCliente Inteira(const Tarefa& t, const std::string& motivo, int vezes) {
 
 Duplicatas::Duplicatas(Sessao& sessao, Progresso& progresso, LeitorImagens& leitor)
     : sessao_(sessao), progresso_(progresso), leitor_(leitor),
+      conferente_(sessao.Zirel(), sessao.Financeiro(), leitor),
       completador_(sessao.Zirel(), sessao.Financeiro()) {}
 
 void Duplicatas::Inicia(const Lado& lado, bool completar) {
@@ -105,15 +106,45 @@ std::string Duplicatas::Diferenca(const Tarefa& t, const std::vector<long>& anot
     std::string texto;
     for (size_t i = 0; i < t.passos.size() && i < alteradas.size(); ++i)
         if (anotadas[i] != alteradas[i])
-            texto += std::string(texto.empty() ? "" : "; ") + t.passos[i]->rotina->tabela + ": " +
-                     std::to_string(alteradas[i]) + " linha(s) alterada(s), " + std::to_string(anotadas[i]) +
-                     " lida(s) antes";
+            texto += std::string(texto.empty() ? "" : "; ") +
+                     DiferencaLinhas(t.passos[i]->rotina->tabela, alteradas[i], anotadas[i]);
     return texto;
+}
+
+std::string Duplicatas::ExecutaPassos(const Tarefa& t, const std::vector<long>* anotadas,
+                                      const std::vector<long>& escritas, ContaLinhas conta,
+                                      std::vector<long>& linhas) {
+    Conferencia conferencia(t);
+    const bool confere = anotadas && conferencia.DefineBase(escritas);
+    for (size_t i = 0;; ++i) {
+        // A row another program committed for the duplicate after the read is changed, or left
+        // pointing at it, without the journal knowing it: the duplicate is undone and done
+        // again, never deleted under that row.
+        if (confere)
+            if (std::string diferenca = conferencia.Confere(conferente_, i, *anotadas, linhas);
+                !diferenca.empty())
+                return diferenca;
+        if (i == t.passos.size())
+            break;
+        const Rotina& r = *t.passos[i]->rotina;
+        Conexao& conexao = r.financeiro ? sessao_.Financeiro() : sessao_.Zirel();
+        if (confere && conferencia.Conferido(i)) {
+            // The journal's rows until the check has its own; a refused statement before it
+            // leaves them told for the duplicate undone.
+            ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, ContaLinhas::Nao);
+            linhas.push_back((*anotadas)[i]);
+        } else {
+            linhas.push_back(ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, conta));
+        }
+    }
+    if (anotadas && linhas != *anotadas)
+        return Diferenca(t, *anotadas, linhas);
+    return {};
 }
 
 void Duplicatas::ExecutaSozinha(Tarefa& t) {
     // The row counts cost a round trip per statement: asked for only when the journal or the
-    // front end keeps them.
+    // front end keeps them, and not of the statements the journal's rows and a check stand for.
     const ContaLinhas conta =
         sessao_.DiarioAtual() || progresso_.QuerContagens() ? ContaLinhas::Sim : ContaLinhas::Nao;
     for (int tentativa = 1;; ++tentativa) {
@@ -122,10 +153,15 @@ void Duplicatas::ExecutaSozinha(Tarefa& t) {
         Diario* const diario = sessao_.DiarioAtual();
         int64_t noDiario = 0;
         std::optional<std::vector<long>> anotadas; // rows per statement, as the journal holds them
+        // Per statement, the rows at its new code this transaction wrote before (Conferencia),
+        // read with the journal's rows, before the survivor's fields are filled: those are in the
+        // client and person tables, which the runs that fill them do not repoint (a row counted
+        // there would only have the duplicate done again, and left whole).
+        std::vector<std::vector<long>> escritas;
         if (diario) {
             std::vector<LinhaImagem> imagens;
             if (diario->QuerImagens()) {
-                imagens = std::move(leitor_.Le({Chamadas(t)}).front());
+                imagens = std::move(leitor_.Le({Chamadas(t)}, &escritas).front());
                 anotadas = LinhasAnotadas(t, imagens);
             }
             noDiario = AnotaInicio(t, std::move(imagens));
@@ -136,15 +172,9 @@ void Duplicatas::ExecutaSozinha(Tarefa& t) {
         try {
             Completa(t);
             AnotaPreenchimentos(t, noDiario);
-            for (size_t i = 0; i < t.passos.size(); ++i) {
-                const Rotina& r = *t.passos[i]->rotina;
-                Conexao& conexao = r.financeiro ? sessao_.Financeiro() : sessao_.Zirel();
-                linhas.push_back(ExecutaRotina(conexao, r, t.valores[i].first, t.valores[i].second, conta));
-            }
-            // A row another program committed between the read and the statement is changed
-            // without the journal knowing it: the duplicate is undone and done again.
-            if (anotadas && linhas != *anotadas)
-                diferenca = Diferenca(t, *anotadas, linhas);
+            diferenca =
+                ExecutaPassos(t, anotadas ? &*anotadas : nullptr,
+                              escritas.empty() ? std::vector<long>{} : escritas.front(), conta, linhas);
             if (diario) {
                 AnotaComandos(t, noDiario, linhas);
                 if (diferenca.empty())

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "merge/Completa.h"
+#include "merge/Conferencia.h"
 #include "merge/Imagens.h"
 #include "merge/Progresso.h"
 #include "merge/Referencias.h"
@@ -60,6 +61,13 @@ private:
     // Runs a duplicate statement by statement in its own unit, journalled first; done again
     // when another program changed its rows meanwhile, and left whole after kTentativas times.
     void ExecutaSozinha(Tarefa& tarefa);
+    // Runs the duplicate's statements, keeping each one's rows in `linhas`. With the rows the
+    // journal read (`anotadas`) and the rows this transaction wrote before (`escritas`), the
+    // repointing ones are checked once per database instead of counted (Conferencia); returns
+    // what differs from the journal's rows, empty when nothing does.
+    std::string ExecutaPassos(const Tarefa& tarefa, const std::vector<long>* anotadas,
+                              const std::vector<long>& escritas, ContaLinhas conta,
+                              std::vector<long>& linhas);
     // Which statements changed other rows than the journal holds, and how many.
     static std::string Diferenca(const Tarefa& tarefa, const std::vector<long>& anotadas,
                                  const std::vector<long>& alteradas);
@@ -72,6 +80,7 @@ private:
     Sessao& sessao_;
     Progresso& progresso_;
     LeitorImagens& leitor_;
+    Conferente conferente_;
     const Lado* lado_ = nullptr;
     bool completar_ = false;
     Completador completador_;

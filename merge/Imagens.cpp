@@ -26,6 +26,10 @@ std::string ColunaAlterada(const Rotina& rotina) {
     return coluna;
 }
 
+bool Repontamento(const Rotina& rotina) {
+    return !rotina.exclusao && IguaisSemCaixa(ColunaAlterada(rotina), rotina.coluna);
+}
+
 namespace {
 
 // Codes one routine's selection takes at most (a batch's blocks hold no more statements);
@@ -69,10 +73,22 @@ struct Ramo {
 // Which duplicate and call a (part, selected code) of a row belongs to.
 using Donos = std::map<std::pair<size_t, int32_t>, std::pair<size_t, const ChamadaRotina*>>;
 
+// A count of the rows a repointing call's table holds at the code it moves rows to, written by
+// this transaction: its duplicate, the call's place among the duplicate's calls, the code.
+struct Escrita {
+    const TabelaLida* tabela = nullptr;
+    size_t duplicata = 0;
+    size_t chamada = 0;
+    int32_t codigo = 0;
+};
+
 // The query of the parts: each row holds the part's tag, the selected code, then every part's
 // columns, each filled by its own part and null in the others (so each keeps its exact type).
 // Sets each part's number of codes and first column; returns the text and the column count.
-std::pair<std::string, int> Texto(std::vector<Ramo>& ramos, unsigned short dialeto) {
+// Each count of `escritas` follows as a row of its own, tagged -1 - its place, the count in the
+// selected code's column.
+std::pair<std::string, int> Texto(std::vector<Ramo>& ramos, const std::vector<Escrita>& escritas,
+                                  unsigned short dialeto) {
     int colunas = 2;
     for (Ramo& ramo : ramos) {
         ramo.codigos = Arredonda(ramo.chamadas.size());
@@ -92,6 +108,15 @@ std::pair<std::string, int> Texto(std::vector<Ramo>& ramos, unsigned short diale
         sql += ramo.codigos == 1 ? " = ?" : " IN (?";
         for (size_t i = 1; i < ramo.codigos; ++i)
             sql += i + 1 < ramo.codigos ? ", ?" : ", ?)";
+    }
+    for (size_t e = 0; e < escritas.size(); ++e) {
+        sql += "\nUNION ALL SELECT " + std::to_string(-1 - static_cast<long>(e)) +
+               ", (SELECT CAST(COUNT(*) AS INTEGER) FROM " +
+               Identificador(escritas[e].tabela->catalogo.nome, dialeto) + " V WHERE V." +
+               escritas[e].tabela->selecao + " = ? AND V.RDB$RECORD_VERSION = CURRENT_TRANSACTION)";
+        for (int c = 2; c < colunas; ++c)
+            sql += ", NULL";
+        sql += " FROM RDB$DATABASE";
     }
     return {sql, colunas};
 }
@@ -140,8 +165,10 @@ void LeitorImagens::Reinicia() noexcept {
 
 void LeitorImagens::Fechada(int banco) noexcept {
     // Statements of a closed attachment are gone with it; the catalog is read again as well
-    // (the other database's block may still hold its tables: they are kept until Reinicia).
+    // (the other database's block may still hold its tables: they are kept until Reinicia),
+    // and the next server may be another one.
     preparados_[banco].clear();
+    semVersao_[banco] = false;
     const std::lock_guard<std::recursive_mutex> trava(mutexTabelas_);
     for (auto& [rotina, tabela] : tabelas_)
         antigas_.push_back(std::move(tabela));
@@ -176,31 +203,46 @@ const TabelaLida& LeitorImagens::TabelaDe(const Rotina& rotina) {
 }
 
 std::vector<std::vector<LinhaImagem>>
-LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas) {
-    return Le(duplicatas, {true, false});
+LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
+                  std::vector<std::vector<long>>* escritas) {
+    return Le(duplicatas, {true, false}, escritas);
 }
 
 std::vector<std::vector<LinhaImagem>>
 LeitorImagens::LeDoBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas) {
-    return Le(duplicatas, {financeiro});
+    return Le(duplicatas, {financeiro}, nullptr);
 }
 
 std::vector<std::vector<LinhaImagem>>
 LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
-                  std::initializer_list<bool> bancos) {
+                  std::initializer_list<bool> bancos, std::vector<std::vector<long>>* escritas) {
+    if (escritas) {
+        // Reads with counts run on the run's own thread only.
+        semEscritas_ = false;
+        escritas->clear();
+        for (const auto& chamadas : duplicatas)
+            escritas->emplace_back(chamadas.size(), -1);
+    }
     std::vector<std::vector<std::pair<int, LinhaImagem>>> porPasso(duplicatas.size());
     for (const bool financeiro : bancos) {
-        if (LeBanco(financeiro, duplicatas, porPasso))
+        if (LeBanco(financeiro, duplicatas, porPasso, escritas))
             continue;
         // Calls that cannot share a query: each duplicate on its own.
         for (size_t d = 0; d < duplicatas.size(); ++d) {
             std::vector<std::vector<std::pair<int, LinhaImagem>>> uma(1);
-            if (!LeBanco(financeiro, {duplicatas[d]}, uma))
+            std::vector<std::vector<long>> suas;
+            if (escritas)
+                suas.push_back((*escritas)[d]);
+            if (!LeBanco(financeiro, {duplicatas[d]}, uma, escritas ? &suas : nullptr))
                 throw ErroCliente("A duplicate calls one routine twice with the same code");
             for (auto& l : uma.front())
                 porPasso[d].push_back(std::move(l));
+            if (escritas)
+                (*escritas)[d] = std::move(suas.front());
         }
     }
+    if (escritas && semEscritas_)
+        escritas->clear();
     // Plan order; a statement's rows in the order the database gave them.
     std::vector<std::vector<LinhaImagem>> linhas(duplicatas.size());
     for (size_t d = 0; d < duplicatas.size(); ++d) {
@@ -213,15 +255,24 @@ LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
 }
 
 bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas,
-                            std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas) {
+                            std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas,
+                            std::vector<std::vector<long>>* escritas) {
     Conexao& conexao = financeiro ? financeiro_ : zirel_;
+    if (escritas && semVersao_[financeiro ? 1 : 0]) {
+        semEscritas_ = true;
+        escritas = nullptr;
+    }
     // One part per routine, in the order the calls come; each code selected by one call only.
     std::vector<Ramo> ramos;
     Donos donos;
+    std::vector<Escrita> contadas;
     for (size_t d = 0; d < duplicatas.size(); ++d)
-        for (const ChamadaRotina& c : duplicatas[d]) {
+        for (size_t k = 0; k < duplicatas[d].size(); ++k) {
+            const ChamadaRotina& c = duplicatas[d][k];
             if (c.rotina->financeiro != financeiro)
                 continue;
+            if (escritas && Repontamento(*c.rotina))
+                contadas.push_back({&TabelaDe(*c.rotina), d, k, c.primeiro});
             size_t r = 0;
             while (r < ramos.size() && ramos[r].rotina != c.rotina)
                 ++r;
@@ -235,20 +286,40 @@ bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<Chama
     if (ramos.empty())
         return true;
 
-    const auto [sql, colunas] = Texto(ramos, conexao.Dialeto());
-    size_t codigos = 0;
+    const auto [sql, colunas] = Texto(ramos, contadas, conexao.Dialeto());
+    size_t codigos = contadas.size();
     for (const Ramo& ramo : ramos)
         codigos += ramo.codigos;
-    Comando& comando = Preparado(financeiro, sql, colunas, codigos);
+    Comando* preparado = nullptr;
+    try {
+        preparado = &Preparado(financeiro, sql, colunas, codigos);
+    } catch (const ObjetoDesconhecido&) {
+        if (contadas.empty())
+            throw;
+        // A server older than Firebird 3 has no RDB$RECORD_VERSION (the tables were found in
+        // the catalog before): the rows alone are read.
+        semVersao_[financeiro ? 1 : 0] = true;
+        return LeBanco(financeiro, duplicatas, linhas, escritas);
+    }
+    Comando& comando = *preparado;
     int p = 0;
     for (const Ramo& ramo : ramos)
         for (size_t i = 0; i < ramo.codigos; ++i) {
             const int32_t codigo = Selecionado(*ramo.chamadas[std::min(i, ramo.chamadas.size() - 1)].second);
             std::memcpy(comando.Entrada().Var(p++).sqldata, &codigo, sizeof codigo);
         }
+    for (const Escrita& e : contadas)
+        std::memcpy(comando.Entrada().Var(p++).sqldata, &e.codigo, sizeof e.codigo);
     comando.Executa(conexao.Transacao());
     while (comando.Busca()) {
         const int32_t r = Inteiro(comando.Saida().Var(0));
+        if (r < 0) {
+            const auto e = static_cast<size_t>(-1 - static_cast<long>(r));
+            if (e >= contadas.size())
+                throw ErroCliente("The before-image query returned a count no call asks for");
+            (*escritas)[contadas[e].duplicata][contadas[e].chamada] = Inteiro(comando.Saida().Var(1));
+            continue;
+        }
         const auto dono = donos.find({static_cast<size_t>(r), Inteiro(comando.Saida().Var(1))});
         if (r < 0 || static_cast<size_t>(r) >= ramos.size() || dono == donos.end())
             throw ErroCliente("The before-image query returned a row no call selects");

@@ -21,6 +21,9 @@ namespace vardelo {
 
 // The column a routine's statement sets ("set <coluna> = :Ultimo"), in upper case; empty for a deletion.
 std::string ColunaAlterada(const Rotina& rotina);
+// A routine that moves references to a code ("set X = :Ultimo where X = :Anterior"), as
+// opposed to one that changes another column of the rows it selects.
+bool Repontamento(const Rotina& rotina);
 
 // What is read of a routine's table, from the catalog.
 struct TabelaLida {
@@ -63,9 +66,14 @@ public:
     void Reinicia() noexcept;
     // For each duplicate, the rows its calls will delete (every column) or change (key and
     // changed column, or the whole row without a key), in plan order. No call may depend on
-    // rows another one changes: all are read before any runs.
-    std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas);
-    // The same for the calls on one database only (a block's thread reads its own).
+    // rows another one changes: all are read before any runs. With `escritas`, the same query
+    // also counts, per duplicate and call (in its order; -1 for a call that does not repoint),
+    // the rows at the code a repointing call moves rows to whose current version this
+    // transaction wrote (see Conferencia); left empty when a server does not know a row's
+    // version.
+    std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
+                                             std::vector<std::vector<long>>* escritas = nullptr);
+    // The calls on one database only, without counts (a block's thread reads its own).
     std::vector<std::vector<LinhaImagem>>
     LeDoBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas);
 
@@ -88,12 +96,14 @@ private:
     void Fechada(int banco) noexcept;
 
     std::vector<std::vector<LinhaImagem>> Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
-                                             std::initializer_list<bool> bancos);
+                                             std::initializer_list<bool> bancos,
+                                             std::vector<std::vector<long>>* escritas);
     // Reads one database's calls into `linhas` (per duplicate, with their step); false, having
     // read nothing, when two duplicates select the same code with the same routine (their rows
     // could not be told apart) or one routine has too many codes for one query.
     bool LeBanco(bool financeiro, const std::vector<std::vector<ChamadaRotina>>& duplicatas,
-                 std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas);
+                 std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas,
+                 std::vector<std::vector<long>>* escritas);
     // The query with this text, prepared on the database when first asked for.
     Comando& Preparado(bool financeiro, const std::string& sql, int colunas, size_t codigos);
 
@@ -104,6 +114,8 @@ private:
     // Tables forgotten when a connection closed, kept while a block may still read them.
     std::vector<std::unique_ptr<TabelaLida>> antigas_;
     std::map<std::string, Comando> preparados_[2]; // by text: client, financial database
+    bool semVersao_[2] = {false, false};           // the server has no RDB$RECORD_VERSION
+    bool semEscritas_ = false; // this read could not count them (only reads with counts set it)
     Vigia vigias_[2] = {{*this, 0}, {*this, 1}};
 };
 

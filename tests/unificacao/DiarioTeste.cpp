@@ -1,4 +1,5 @@
 // The journal of a merge and its undo: merge then undo gives back the databases as they were.
+#include "db/Texto.h"
 #include "db/Valores.h"
 #include "desfazer/Desfazimento.h"
 #include "diario/DiarioSqlite.h"
@@ -729,6 +730,116 @@ TEST_F(Diario, LinhaDeOutroProgramaNoMeioDoLote) {
             EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CTR_CODIGO >= 9000 AND CLI_CODIGO <> 20"), 0);
             zirel_.Executa("DELETE FROM TB_Contrato WHERE CTR_CODIGO >= 9000");
             zirel_.Executa("SET GENERATOR G_OUTRO TO 0");
+            ASSERT_EQ(Tudo(), original);
+        }
+    }
+}
+
+// The per-call path checks each database's repointed tables once, after their statements and
+// before the deletions, instead of counting every statement's rows. Another program commits a
+// row after its table was repointed and before the duplicate is deleted: a trigger on the table
+// its database repoints last inserts it, in its own transaction, into one repointed before. At
+// the duplicate, the check finds it still pointing there: the duplicate is undone and done
+// again with the row journaled and moved, or left whole when it comes at every try. At the
+// survivor, it is another program's row, not one this merge wrote: the duplicate is merged at
+// the first try. Never is a row left pointing at a deleted client or person.
+TEST_F(Diario, LinhaDeOutroProgramaAntesDaExclusaoPorComando) {
+    Preenche();
+    const std::string original = Tudo();
+    const long long materiais = Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 20");
+    struct Lugar {
+        BancoTeste* banco;
+        const char* gatilho; // the table whose update fires the other program
+        const char* tabela;  // the table it writes a row of
+        const char* chave;
+        const char* codigo; // the column pointing at the client or person
+        const char* dono;   // the table of what it points at
+        int duplicata, sobrevivente;
+        const char* resto; // the row's other columns
+    };
+    const Lugar lugares[] = {
+        {&zirel_, "TB_Materiais", "TB_Contrato", "CTR_CODIGO", "CLI_CODIGO", "TB_Clientes", 20, 30,
+         "'Outro programa', 1, '2024-05-06'"},
+        {&financeiro_, "TB_ContasReceber", "TB_Boletos", "BOL_CODIGO", "PES_CODIGO", "TB_Pessoas", 200, 300,
+         "'outro', 1, '2024-05-06'"},
+    };
+    struct Caso {
+        const char* nome;
+        bool umaVez;         // the other program writes at the first try only
+        bool noSobrevivente; // its row points at the survivor
+        int vezes;           // the duplicate's records in the journal: its tries
+        bool unifica;
+    };
+    const Caso casos[] = {
+        {"at the duplicate, once", true, false, 2, true},
+        {"at the duplicate, at every try", false, false, Duplicatas::kTentativas, false},
+        {"at the survivor", false, true, 1, true},
+    };
+    zirel_.Executa("CREATE GENERATOR G_OUTRO");
+    financeiro_.Executa("CREATE GENERATOR G_OUTRO");
+    unificador_.DefineLote(0);
+    for (const Lugar& lugar : lugares) {
+        const std::string tabela = lugar.tabela, chave = lugar.chave, codigo = lugar.codigo;
+        const std::string duplicata = std::to_string(lugar.duplicata);
+        const std::string sobrevivente = std::to_string(lugar.sobrevivente);
+        const std::string orfas = "NOT EXISTS (SELECT 1 FROM " + std::string(lugar.dono) + " d WHERE d." +
+                                  codigo + " = " + tabela + "." + codigo + ")";
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(tabela + ", " + caso.nome);
+            lugar.banco->Executa(
+                "CREATE OR ALTER TRIGGER TR_OUTRO FOR " + std::string(lugar.gatilho) +
+                " AFTER UPDATE AS BEGIN IF (OLD." + codigo + " = " + duplicata +
+                (caso.umaVez ? " AND NOT EXISTS (SELECT 1 FROM " + tabela + " WHERE " + chave + " >= 9000)"
+                             : "") +
+                ") THEN IN AUTONOMOUS TRANSACTION DO INSERT INTO " + tabela +
+                " VALUES (9000 + GEN_ID(G_OUTRO, 1), " +
+                (caso.noSobrevivente ? sobrevivente : "OLD." + codigo) + ", " + lugar.resto + "); END");
+            const fs::path arquivo = UnificaComOutroPrograma(caso.unifica);
+            EXPECT_EQ(Conta(*lugar.banco, tabela, orfas), 0) << "a row left pointing at what was deleted";
+            std::vector<const DuplicataDiario*> tentativas;
+            const ConteudoDiario conteudo = LeDiario(arquivo);
+            for (const DuplicataDiario& d : conteudo.duplicatas)
+                if (d.duplicata == 20)
+                    tentativas.push_back(&d);
+            ASSERT_EQ(tentativas.size(), static_cast<size_t>(caso.vezes));
+            for (size_t i = 0; i + 1 < tentativas.size(); ++i) {
+                EXPECT_EQ(tentativas[i]->estado, EstadoDuplicata::kDesfeita);
+                EXPECT_NE(tentativas[i]->detalhe.find("outro programa mudou as linhas da duplicata durante a "
+                                                      "unificação (" +
+                                                      tabela + ": "),
+                          std::string::npos)
+                    << tentativas[i]->detalhe;
+            }
+            EXPECT_EQ(tentativas.back()->estado,
+                      caso.unifica ? EstadoDuplicata::kUnificada : EstadoDuplicata::kDesfeita);
+            if (caso.unifica) {
+                // Every other program's row points at the survivor now, and the journal holds
+                // those written for the duplicate.
+                EXPECT_EQ(
+                    Conta(*lugar.banco, tabela, chave + " >= 9000 AND " + codigo + " <> " + sobrevivente), 0);
+                long anotadas = 0;
+                for (const LinhaImagem& l : tentativas.back()->linhas)
+                    for (const ValorColuna& v : l.valores)
+                        if (l.tabela == Maiusculas(tabela) && v.coluna == chave &&
+                            std::stol(TextoLegivel(v)) > 9000)
+                            ++anotadas;
+                EXPECT_EQ(anotadas, caso.noSobrevivente ? 0 : 1);
+            } else {
+                EXPECT_EQ(Conta(zirel_, "TB_Clientes", "CLI_CODIGO = 20"), 1);
+                EXPECT_EQ(Conta(financeiro_, "TB_Pessoas", "PES_CODIGO = 200"), 1);
+                EXPECT_EQ(Conta(zirel_, "TB_Materiais", "CLI_CODIGO = 20"), materiais);
+            }
+            const ResultadoDesfazer desfeito = Desfazer(arquivo);
+            EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+            // The other program's rows are back on what they were written for.
+            EXPECT_EQ(Conta(*lugar.banco, tabela,
+                            chave + " >= 9000 AND " + codigo + " <> " +
+                                (caso.noSobrevivente ? sobrevivente : duplicata)),
+                      0);
+            EXPECT_GE(Conta(*lugar.banco, tabela, chave + " >= 9000"), 1);
+            lugar.banco->Executa("DROP TRIGGER TR_OUTRO");
+            lugar.banco->Executa("DELETE FROM " + tabela + " WHERE " + chave + " >= 9000");
+            lugar.banco->Executa("SET GENERATOR G_OUTRO TO 0");
             ASSERT_EQ(Tudo(), original);
         }
     }
