@@ -314,6 +314,9 @@ void DiarioSqlite::LimitaCache() {
     // stops before then loses the databases' pending work as well. (The setting changes only
     // between transactions.)
     Executa("COMMIT");
+    // The committed pages stay in the cache, clean: let them go, or the cache would read as full
+    // again at once and every duplicate would commit.
+    sqlite3_db_release_memory(banco_.get());
     if (!semSincronia_)
         Executa("PRAGMA synchronous = OFF");
     semSincronia_ = true;
