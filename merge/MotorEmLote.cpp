@@ -352,10 +352,12 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
     }
     // The journal takes the whole batch on its own thread while the next batch runs; the front
     // end hears of it, and its savepoint goes, only once the journal holds it.
-    pendente_ =
+    // A batch whose job could not start is undone with its unit.
+    auto pendente =
         std::make_unique<Pendente>(Pendente{std::move(tarefas), std::move(contagens), std::move(lote)});
-    Pendente* p = pendente_.get();
+    Pendente* p = pendente.get();
     escritor_.Envia([this, p] { AnotaLote(p->tarefas, p->contagens); });
+    pendente_ = std::move(pendente);
     return Desfecho::Feito;
 }
 
