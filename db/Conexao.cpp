@@ -153,6 +153,9 @@ isc_db_handle* Conexao::Banco() {
 }
 
 isc_tr_handle* Conexao::Transacao() {
+    if (exigeAtiva_ && !transacao_.Ativa())
+        throw ConexaoPerdida("A conexão com a base de dados do " + cfg_.sistema +
+                             " foi perdida com o trabalho pendente");
     Abre();
     if (!transacao_.Ativa())
         transacao_.Inicia(&banco_, MontaTpb());

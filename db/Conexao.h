@@ -64,6 +64,10 @@ public:
     // engine in this process.
     bool Remota() const { return remota_; }
     bool TransacaoAtiva() const { return transacao_.Ativa(); }
+    // While set, a statement neither attaches again nor starts a transaction: the one running
+    // holds work linked with another database's, and a side that lost it (with its attachment)
+    // must stay without one, so that the loss is seen and both sides are rolled back.
+    void ExigeTransacaoAtiva(bool exige) { exigeAtiva_ = exige; }
 
     // Attaches with the current name and credentials and reads the database's dialect.
     void Abre();
@@ -128,6 +132,7 @@ private:
     std::function<void()> depoisDeAnexar_;
     isc_db_handle banco_ = 0;
     bool remota_ = false;
+    bool exigeAtiva_ = false;
     vardelo::Transacao transacao_;
     vardelo::Transacao seguinte_;
     std::vector<RecursoConexao*> recursos_;

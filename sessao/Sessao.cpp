@@ -48,9 +48,16 @@ void Sessao::DefineAcaoPadrao(AcaoPadrao acao) {
 void Sessao::Vincula(std::string execucao) {
     zirel_.Transacao();
     financeiro_.Transacao();
-    vinculadas_ = true;
+    Liga(true);
     fimEmLimbo_ = false;
     execucao_ = std::move(execucao);
+}
+
+void Sessao::Liga(bool vinculadas) noexcept {
+    vinculadas_ = vinculadas;
+    // A side of linked work that lost its transaction stays without one until the work ends.
+    zirel_.ExigeTransacaoAtiva(vinculadas);
+    financeiro_.ExigeTransacaoAtiva(vinculadas);
 }
 
 bool Sessao::LadoPerdido() const {
@@ -79,7 +86,7 @@ void Sessao::ConfirmaPendentes(const ObservadorDuasFases& observador) {
         throw ErroCliente("A conexão com a base de dados do " + perdida.Sistema() +
                           " foi perdida: o trabalho pendente nas duas bases foi desfeito");
     }
-    vinculadas_ = false;
+    Liga(false);
     GravaDiario();
     try {
         ConfirmaJuntas(financeiro_, zirel_, execucao_.empty() ? NovaExecucao() : execucao_, observador);
@@ -108,7 +115,7 @@ void Sessao::ConfirmaUsadas(bool zirel, bool financeiro, const ObservadorDuasFas
 
 void Sessao::DesfazPendentes() noexcept {
     DesfazJuntas(financeiro_, zirel_);
-    vinculadas_ = false;
+    Liga(false);
     EncerraDiario(FimDiario::kDesfeita);
 }
 

@@ -81,6 +81,9 @@ public:
     void DesfazPendentes() noexcept;
 
 private:
+    // Work linked (or no longer): both connections are told.
+    void Liga(bool vinculadas) noexcept;
+
     Credenciais credenciais_;
     Conexao zirel_;
     Conexao financeiro_;

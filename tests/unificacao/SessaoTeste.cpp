@@ -186,6 +186,109 @@ TEST_F(SessaoPerdida, PreparadaNaoVoltaAtrasDepoisDeFalharAConfirmacao) {
         << "the prepared partner was rolled back";
     EXPECT_FALSE(sessao_->Zirel().TransacaoAtiva());
 }
+
+// A batched merge of one group of four clients and their persons on the test server, the
+// financial database reached through the relay, in batches of one duplicate, its journal made
+// by `journal` around the SQLite one.
+class LotePerdido : public ::testing::Test {
+protected:
+    void SetUp() override {
+        servidor_ = teste::ServidorTeste::DoAmbiente();
+        if (!servidor_)
+            GTEST_SKIP() << "no test server (VARDELO_TESTE_*)";
+        pasta_.emplace(servidor_->pasta);
+        zirel_.emplace(servidor_->Nome(*pasta_ / "z.fdb"), teste::EsquemaZirel(), servidor_->credenciais);
+        financeiro_.emplace(servidor_->Nome(*pasta_ / "f.fdb"), teste::EsquemaFinanceiro(),
+                            servidor_->credenciais);
+        relay_.emplace(servidor_->porta);
+        teste::EscreveIni(suite_ / "Zirel Quenlo" / "BaseZirel.ini", zirel_->Nome());
+        teste::EscreveIni(suite_ / "Zirel Financeiro" / "BaseZirel.ini",
+                          "127.0.0.1/" + std::to_string(relay_->Porta()) + ":" +
+                              (*pasta_ / "f.fdb").string());
+        int chave = 0;
+        for (const int c : {40, 30, 20, 10}) {
+            financeiro_->Executa("INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (" +
+                                 std::to_string(c * 10) + ", '52998224725')");
+            financeiro_->Executa("INSERT INTO TB_Boletos (BOL_CODIGO, PES_CODIGO) VALUES (" +
+                                 std::to_string(++chave) + ", " + std::to_string(c * 10) + ")");
+            zirel_->Executa(
+                "INSERT INTO TB_Clientes (CLI_CODIGO, CLI_NOME, CLI_CGCCPF, CLI_CODIGOFINANCEIRO) "
+                "VALUES (" +
+                std::to_string(c) + ", 'Cliente', '52998224725', " + std::to_string(c * 10) + ")");
+            zirel_->Executa("INSERT INTO TB_Contrato (CTR_CODIGO, CLI_CODIGO) VALUES (" +
+                            std::to_string(++chave) + ", " + std::to_string(c) + ")");
+        }
+        sessao_.emplace(servidor_->credenciais);
+        unificador_.emplace(*sessao_, progresso_, [this] { return suite_.Caminho(); });
+        unificador_->DefineLote(1);
+    }
+    std::string Tudo() {
+        std::string texto;
+        for (const char* t : {"TB_Clientes", "TB_Contrato"})
+            for (const auto& l : zirel_->Linhas(std::string("SELECT * FROM ") + t + " ORDER BY 1"))
+                for (const std::string& v : l)
+                    texto += v + ";";
+        for (const char* t : {"TB_Pessoas", "TB_Boletos"})
+            for (const auto& l : financeiro_->Linhas(std::string("SELECT * FROM ") + t + " ORDER BY 1"))
+                for (const std::string& v : l)
+                    texto += v + ";";
+        return texto;
+    }
+
+    std::optional<teste::ServidorTeste> servidor_;
+    std::optional<teste::PastaTemporaria> pasta_;
+    teste::PastaTemporaria suite_;
+    std::optional<BancoTeste> zirel_, financeiro_;
+    std::optional<teste::ProxyTcp> relay_;
+    teste::ProgressoGravado progresso_;
+    std::optional<Sessao> sessao_;
+    std::optional<Unificador> unificador_;
+};
+
+// The financial database's connection is cut from the journal's thread as it takes the second
+// batch, while the third runs on both databases: the run stops, neither database keeps any of
+// the run's work, and the journal says it was undone.
+TEST_F(LotePerdido, ConexaoCortadaEnquantoODiarioGravaOLote) {
+    class Corta : public vardelo::Diario {
+    public:
+        Corta(std::unique_ptr<DiarioSqlite> d, teste::ProxyTcp& relay) : d_(std::move(d)), relay_(relay) {}
+        std::filesystem::path Caminho() const override { return d_->Caminho(); }
+        int64_t InicioDuplicata(const DuplicataDiario& d) override {
+            if (++inicios_ == 2)
+                relay_.Corta();
+            return d_->InicioDuplicata(d);
+        }
+        void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
+            d_->Comando(d, p, r, t, l);
+        }
+        void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
+            d_->FimDuplicata(d, e, x);
+        }
+        void Evento(const std::string& t) override { d_->Evento(t); }
+        void Grava() override { d_->Grava(); }
+        void Fim(const std::string& e, const std::string& x) override { d_->Fim(e, x); }
+
+    private:
+        std::unique_ptr<DiarioSqlite> d_;
+        teste::ProxyTcp& relay_;
+        int inicios_ = 0;
+    };
+    const std::string original = Tudo();
+    fs::path arquivo;
+    unificador_->DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+        auto d = std::make_unique<Corta>(DiarioSqlite::CriaNaPasta(suite_ / "Vardelo", cabecalho), *relay_);
+        arquivo = d->Caminho();
+        return d;
+    });
+    EXPECT_ANY_THROW(unificador_->UnificaIntegrado());
+    // As the terminal does after a failure: whatever is whole is committed, and nothing is.
+    EXPECT_ANY_THROW(sessao_->ConfirmaPendentes());
+    EXPECT_FALSE(sessao_->Pendente());
+    EXPECT_EQ(Tudo(), original);
+    const ConteudoDiario conteudo = LeDiario(arquivo);
+    ASSERT_FALSE(conteudo.fins.empty());
+    EXPECT_EQ(conteudo.fins.back().first, FimDiario::kDesfeita);
+}
 #endif
 
 class Limbo : public teste::Instalacao {};
