@@ -56,10 +56,10 @@ private:
     void ConcluiAnterior(Unidade* depois = nullptr);
     // ConcluiAnterior on the way out of a failure, which stays the one raised.
     void ConcluiNaFalha() noexcept;
-    // Runs the batch's statements, the financial database first: the counts per task, and the
-    // rows each repointing statement changed added to its task's images (in step order). Empty,
-    // or what another program changed meanwhile: a block stopped part-way.
-    // `imagens`: the rows each deletes are read first, for the journal.
+    // Runs the batch's statements, one block per database, both at once: the counts per task,
+    // and the rows each repointing statement changed added to its task's images (in step
+    // order); with `imagens`, the rows each deletes are read first, for the journal. Empty, or
+    // what another program changed meanwhile: a block stopped part-way.
     std::string ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::vector<long>>& contagens,
                               bool imagens);
     // Journals the whole batch, which has run (on the journal's thread); what it journalled is
