@@ -14,13 +14,15 @@ namespace {
 struct InformacoesBanco {
     unsigned short dialeto = 1;
     bool remota = false;
+    long ods = 0; // major version of the on-disk structure
 };
 
-// The database's SQL dialect (1 when the answer lacks it) and whether a remote interface stands
-// between the client library and the engine, from one isc_database_info call.
+// The database's SQL dialect (1 when the answer lacks it), whether a remote interface stands
+// between the client library and the engine, and its on-disk structure, from one
+// isc_database_info call.
 InformacoesBanco LeInformacoes(isc_db_handle* banco) {
     ISC_STATUS_ARRAY status{};
-    const char itens[] = {isc_info_db_sql_dialect, isc_info_implementation};
+    const char itens[] = {isc_info_db_sql_dialect, isc_info_implementation, isc_info_ods_version};
     char buffer[512]{};
     Fb().database_info(status, banco, sizeof itens, itens, sizeof buffer, buffer);
     Verifica(status);
@@ -35,6 +37,8 @@ InformacoesBanco LeInformacoes(isc_db_handle* banco) {
             break;
         if (item == isc_info_db_sql_dialect) {
             info.dialeto = static_cast<unsigned short>(LeInteiroInfo(dados, tam));
+        } else if (item == isc_info_ods_version) {
+            info.ods = LeInteiroInfo(dados, tam);
         } else if (item == isc_info_implementation && tam >= 1) {
             // A count, then one (implementation, class) pair per layer.
             for (int i = 0; i < static_cast<unsigned char>(dados[0]) && 2 + 2 * i < tam; ++i)
@@ -110,6 +114,7 @@ void Conexao::Anexa() {
         if (info.dialeto < cfg_.dialeto)
             cfg_.dialeto = info.dialeto;
         remota_ = info.remota;
+        versaoDoRegistro_ = info.ods >= 12;
     } catch (...) {
         FechaForcado();
         throw;

@@ -63,6 +63,9 @@ public:
     // Whether the open attachment goes through a remote interface (a server), not the
     // engine in this process.
     bool Remota() const { return remota_; }
+    // Whether the open database's rows carry RDB$RECORD_VERSION, the transaction that wrote
+    // their current version (Firebird 3 on: on-disk structure 12 and later).
+    bool VersaoDoRegistro() const { return versaoDoRegistro_; }
     bool TransacaoAtiva() const { return transacao_.Ativa(); }
     // While set, a statement neither attaches again nor starts a transaction: the one running
     // holds work linked with another database's, and a side that lost it (with its attachment)
@@ -132,6 +135,7 @@ private:
     std::function<void()> depoisDeAnexar_;
     isc_db_handle banco_ = 0;
     bool remota_ = false;
+    bool versaoDoRegistro_ = false;
     bool exigeAtiva_ = false;
     vardelo::Transacao transacao_;
     vardelo::Transacao seguinte_;

@@ -54,10 +54,9 @@ Conferente::~Conferente() {
 }
 
 void Conferente::FechaPorConexao() noexcept {
-    // Statements of a closed attachment are gone with it; the next server may be another one.
+    // Statements of a closed attachment are gone with it.
     for (auto& preparados : preparados_)
         preparados.clear();
-    semVersao_[0] = semVersao_[1] = false;
 }
 
 std::optional<EstadoRepontamento> Conferente::Le(bool financeiro,
@@ -82,23 +81,16 @@ std::optional<EstadoRepontamento> Conferente::Le(bool financeiro,
 }
 
 Comando* Conferente::Preparado(bool financeiro, const std::string& sql, size_t chamadas) {
-    const int banco = financeiro ? 1 : 0;
-    if (semVersao_[banco])
-        return nullptr;
-    auto& preparados = preparados_[banco];
+    Conexao& conexao = financeiro ? financeiro_ : zirel_;
+    if (!conexao.VersaoDoRegistro())
+        return nullptr; // a server older than Firebird 3
+    auto& preparados = preparados_[financeiro ? 1 : 0];
     if (auto it = preparados.find(sql); it != preparados.end())
         return &it->second;
     if (preparados.size() >= kFormasPreparadas)
         preparados.clear();
     Comando comando;
-    try {
-        (financeiro ? financeiro_ : zirel_).Prepara(comando, sql);
-    } catch (const ObjetoDesconhecido&) {
-        // A server older than Firebird 3 has no RDB$RECORD_VERSION (the tables were found in
-        // the catalog before).
-        semVersao_[banco] = true;
-        return nullptr;
-    }
+    conexao.Prepara(comando, sql);
     comando.DescreveEntrada();
     const auto colunas = static_cast<short>(2 * chamadas);
     if (comando.Saida().Quantidade() != colunas || comando.Entrada().Quantidade() != colunas)

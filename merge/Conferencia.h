@@ -47,7 +47,6 @@ private:
     Conexao& financeiro_;
     LeitorImagens& leitor_;
     std::map<std::string, Comando> preparados_[2]; // by text: client, financial database
-    bool semVersao_[2] = {false, false};           // the server has no RDB$RECORD_VERSION
 };
 
 // One duplicate's check: its repointing steps per database and where each database's query

@@ -165,10 +165,8 @@ void LeitorImagens::Reinicia() noexcept {
 
 void LeitorImagens::Fechada(int banco) noexcept {
     // Statements of a closed attachment are gone with it; the catalog is read again as well
-    // (the other database's block may still hold its tables: they are kept until Reinicia),
-    // and the next server may be another one.
+    // (the other database's block may still hold its tables: they are kept until Reinicia).
     preparados_[banco].clear();
-    semVersao_[banco] = false;
     const std::lock_guard<std::recursive_mutex> trava(mutexTabelas_);
     for (auto& [rotina, tabela] : tabelas_)
         antigas_.push_back(std::move(tabela));
@@ -217,12 +215,15 @@ std::vector<std::vector<LinhaImagem>>
 LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
                   std::initializer_list<bool> bancos, std::vector<std::vector<long>>* escritas) {
     if (escritas) {
-        // Reads with counts run on the run's own thread only.
-        semEscritas_ = false;
         escritas->clear();
+        // A server older than Firebird 3 knows no row's version: the rows alone are read.
+        for (const bool financeiro : bancos)
+            if (!(financeiro ? financeiro_ : zirel_).VersaoDoRegistro())
+                escritas = nullptr;
+    }
+    if (escritas)
         for (const auto& chamadas : duplicatas)
             escritas->emplace_back(chamadas.size(), -1);
-    }
     std::vector<std::vector<std::pair<int, LinhaImagem>>> porPasso(duplicatas.size());
     for (const bool financeiro : bancos) {
         if (LeBanco(financeiro, duplicatas, porPasso, escritas))
@@ -241,8 +242,6 @@ LeitorImagens::Le(const std::vector<std::vector<ChamadaRotina>>& duplicatas,
                 (*escritas)[d] = std::move(suas.front());
         }
     }
-    if (escritas && semEscritas_)
-        escritas->clear();
     // Plan order; a statement's rows in the order the database gave them.
     std::vector<std::vector<LinhaImagem>> linhas(duplicatas.size());
     for (size_t d = 0; d < duplicatas.size(); ++d) {
@@ -258,10 +257,6 @@ bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<Chama
                             std::vector<std::vector<std::pair<int, LinhaImagem>>>& linhas,
                             std::vector<std::vector<long>>* escritas) {
     Conexao& conexao = financeiro ? financeiro_ : zirel_;
-    if (escritas && semVersao_[financeiro ? 1 : 0]) {
-        semEscritas_ = true;
-        escritas = nullptr;
-    }
     // One part per routine, in the order the calls come; each code selected by one call only.
     std::vector<Ramo> ramos;
     Donos donos;
@@ -290,18 +285,7 @@ bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<Chama
     size_t codigos = contadas.size();
     for (const Ramo& ramo : ramos)
         codigos += ramo.codigos;
-    Comando* preparado = nullptr;
-    try {
-        preparado = &Preparado(financeiro, sql, colunas, codigos);
-    } catch (const ObjetoDesconhecido&) {
-        if (contadas.empty())
-            throw;
-        // A server older than Firebird 3 has no RDB$RECORD_VERSION (the tables were found in
-        // the catalog before): the rows alone are read.
-        semVersao_[financeiro ? 1 : 0] = true;
-        return LeBanco(financeiro, duplicatas, linhas, escritas);
-    }
-    Comando& comando = *preparado;
+    Comando& comando = Preparado(financeiro, sql, colunas, codigos);
     int p = 0;
     for (const Ramo& ramo : ramos)
         for (size_t i = 0; i < ramo.codigos; ++i) {

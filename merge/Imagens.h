@@ -114,8 +114,6 @@ private:
     // Tables forgotten when a connection closed, kept while a block may still read them.
     std::vector<std::unique_ptr<TabelaLida>> antigas_;
     std::map<std::string, Comando> preparados_[2]; // by text: client, financial database
-    bool semVersao_[2] = {false, false};           // the server has no RDB$RECORD_VERSION
-    bool semEscritas_ = false; // this read could not count them (only reads with counts set it)
     Vigia vigias_[2] = {{*this, 0}, {*this, 1}};
 };
 

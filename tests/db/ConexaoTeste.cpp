@@ -169,6 +169,7 @@ TEST_F(ConexaoEmbutida, FinanceiroDeDialeto1BaixaODialetoDeVez) {
     ASSERT_TRUE(ConectaBase(db, Ini(dialeto3.Nome()), mensagens_));
     EXPECT_EQ(db.Dialeto(), 3);
     EXPECT_FALSE(db.Remota()) << "the engine runs in this process";
+    EXPECT_TRUE(db.VersaoDoRegistro()) << "a Firebird 3 database: its rows' versions can be read";
     ASSERT_TRUE(ConectaBase(db, Ini(dialeto1.Nome()), mensagens_));
     EXPECT_EQ(db.Dialeto(), 1);
     ASSERT_TRUE(ConectaBase(db, Ini(dialeto3.Nome()), mensagens_));
@@ -318,6 +319,7 @@ TEST_F(ConexaoServidor, NomeRemotoAbre) {
     Conexao db(ConfiguracaoZirel(), servidor_->credenciais);
     ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
     EXPECT_TRUE(db.Remota());
+    EXPECT_TRUE(db.VersaoDoRegistro());
     EXPECT_EQ(db.Dialeto(), 1);
     teste::ExecutaNaConexao(db, "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
     ASSERT_TRUE(ConectaBase(db, Ini(banco.Nome()), mensagens_));
