@@ -24,9 +24,9 @@ using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
 
 #ifndef _WIN32
-// Both databases on the test server, the client database reached through a relay that can cut
-// the connection, each holding linked work of one run.
-class SessaoPerdida : public ::testing::Test {
+// Both databases created on the test server, and a relay in front of it that can cut a
+// connection; skipped without a test server.
+class NoServidor : public ::testing::Test {
 protected:
     void SetUp() override {
         servidor_ = teste::ServidorTeste::DoAmbiente();
@@ -37,9 +37,27 @@ protected:
         financeiro_.emplace(servidor_->Nome(*pasta_ / "f.fdb"), teste::EsquemaFinanceiro(),
                             servidor_->credenciais);
         relay_.emplace(servidor_->porta);
+    }
+    // The name of one of the test's database files reached through the relay.
+    std::string PeloRelay(const char* arquivo) const {
+        return "127.0.0.1/" + std::to_string(relay_->Porta()) + ":" + (*pasta_ / arquivo).string();
+    }
+
+    std::optional<teste::ServidorTeste> servidor_;
+    std::optional<teste::PastaTemporaria> pasta_;
+    std::optional<BancoTeste> zirel_, financeiro_;
+    std::optional<teste::ProxyTcp> relay_;
+};
+
+// The client database reached through the relay, each database holding linked work of one run.
+class SessaoPerdida : public NoServidor {
+protected:
+    void SetUp() override {
+        NoServidor::SetUp();
+        if (IsSkipped())
+            return;
         sessao_.emplace(servidor_->credenciais);
-        sessao_->Zirel().DefineNomeBanco("127.0.0.1/" + std::to_string(relay_->Porta()) + ":" +
-                                         (*pasta_ / "z.fdb").string());
+        sessao_->Zirel().DefineNomeBanco(PeloRelay("z.fdb"));
         sessao_->Financeiro().DefineNomeBanco(financeiro_->Nome());
         sessao_->Zirel().Abre();
         sessao_->Financeiro().Abre();
@@ -61,10 +79,6 @@ protected:
         EXPECT_EQ(zirel_->Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 0);
     }
 
-    std::optional<teste::ServidorTeste> servidor_;
-    std::optional<teste::PastaTemporaria> pasta_;
-    std::optional<BancoTeste> zirel_, financeiro_;
-    std::optional<teste::ProxyTcp> relay_;
     std::optional<Sessao> sessao_;
 };
 
@@ -153,8 +167,7 @@ TEST_F(SessaoPerdida, PreparadaNaoVoltaAtrasDepoisDeFalharAConfirmacao) {
     sessao_->Zirel().FechaForcado();
     sessao_->Financeiro().FechaForcado();
     sessao_->Zirel().DefineNomeBanco(zirel_->Nome());
-    sessao_->Financeiro().DefineNomeBanco("127.0.0.1/" + std::to_string(relay_->Porta()) + ":" +
-                                          (*pasta_ / "f.fdb").string());
+    sessao_->Financeiro().DefineNomeBanco(PeloRelay("f.fdb"));
     sessao_->Vincula();
     sessao_->Zirel().ExecutaImediato("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
     sessao_->Financeiro().ExecutaImediato("INSERT INTO TB_Pessoas (PES_CODIGO) VALUES (1)");
@@ -188,23 +201,15 @@ TEST_F(SessaoPerdida, PreparadaNaoVoltaAtrasDepoisDeFalharAConfirmacao) {
 }
 
 // A batched merge of one group of four clients and their persons on the test server, the
-// financial database reached through the relay, in batches of one duplicate, its journal made
-// by `journal` around the SQLite one.
-class LotePerdido : public ::testing::Test {
+// financial database reached through the relay, in batches of one duplicate.
+class LotePerdido : public NoServidor {
 protected:
     void SetUp() override {
-        servidor_ = teste::ServidorTeste::DoAmbiente();
-        if (!servidor_)
-            GTEST_SKIP() << "no test server (VARDELO_TESTE_*)";
-        pasta_.emplace(servidor_->pasta);
-        zirel_.emplace(servidor_->Nome(*pasta_ / "z.fdb"), teste::EsquemaZirel(), servidor_->credenciais);
-        financeiro_.emplace(servidor_->Nome(*pasta_ / "f.fdb"), teste::EsquemaFinanceiro(),
-                            servidor_->credenciais);
-        relay_.emplace(servidor_->porta);
+        NoServidor::SetUp();
+        if (IsSkipped())
+            return;
         teste::EscreveIni(suite_ / "Zirel Quenlo" / "BaseZirel.ini", zirel_->Nome());
-        teste::EscreveIni(suite_ / "Zirel Financeiro" / "BaseZirel.ini",
-                          "127.0.0.1/" + std::to_string(relay_->Porta()) + ":" +
-                              (*pasta_ / "f.fdb").string());
+        teste::EscreveIni(suite_ / "Zirel Financeiro" / "BaseZirel.ini", PeloRelay("f.fdb"));
         int chave = 0;
         for (const int c : {40, 30, 20, 10}) {
             financeiro_->Executa("INSERT INTO TB_Pessoas (PES_CODIGO, PES_CGCCPF) VALUES (" +
@@ -235,11 +240,7 @@ protected:
         return texto;
     }
 
-    std::optional<teste::ServidorTeste> servidor_;
-    std::optional<teste::PastaTemporaria> pasta_;
     teste::PastaTemporaria suite_;
-    std::optional<BancoTeste> zirel_, financeiro_;
-    std::optional<teste::ProxyTcp> relay_;
     teste::ProgressoGravado progresso_;
     std::optional<Sessao> sessao_;
     std::optional<Unificador> unificador_;
