@@ -543,29 +543,25 @@ namespace {
 // A report written beside the journal that fails (its disk full) at one duplicate, after the
 // journal took the call, as --relatorio would.
 enum class Onde { Inicio, Comando, Fim };
-class Relatorio : public vardelo::Diario {
+class Relatorio : public teste::DiarioRepassado {
 public:
     // Fails at `onde` of the `qual`-th duplicate.
     Relatorio(std::unique_ptr<DiarioSqlite> d, Onde onde, int qual = 3)
-        : d_(std::move(d)), onde_(onde), qual_(qual) {}
-    std::filesystem::path Caminho() const override { return d_->Caminho(); }
+        : DiarioRepassado(std::move(d)), onde_(onde), qual_(qual) {}
     int64_t InicioDuplicata(const DuplicataDiario& d) override {
-        const int64_t id = d_->InicioDuplicata(d);
+        const int64_t id = DiarioRepassado::InicioDuplicata(d);
         ++inicios_;
         Falha(Onde::Inicio);
         return id;
     }
     void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
-        d_->Comando(d, p, r, t, l);
+        DiarioRepassado::Comando(d, p, r, t, l);
         Falha(Onde::Comando);
     }
     void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
-        d_->FimDuplicata(d, e, x);
+        DiarioRepassado::FimDuplicata(d, e, x);
         Falha(Onde::Fim);
     }
-    void Evento(const std::string& t) override { d_->Evento(t); }
-    void Grava() override { d_->Grava(); }
-    void Fim(const std::string& e, const std::string& x) override { d_->Fim(e, x); }
 
 private:
     void Falha(Onde onde) {
@@ -574,7 +570,6 @@ private:
             throw ErroDiario("Não foi possível gravar o relatório: disco cheio");
         }
     }
-    std::unique_ptr<DiarioSqlite> d_;
     Onde onde_;
     int qual_;
     int inicios_ = 0;
@@ -957,23 +952,10 @@ namespace {
 // A journal that cannot record how the run ended (its disk full after its last commit): the
 // databases are committed, and the run knows that its journal reads as unfinished.
 TEST_F(Diario, FimQueODiarioNaoRegistraESabido) {
-    class SemFim : public vardelo::Diario {
+    class SemFim : public teste::DiarioRepassado {
     public:
-        explicit SemFim(std::unique_ptr<DiarioSqlite> d) : d_(std::move(d)) {}
-        std::filesystem::path Caminho() const override { return d_->Caminho(); }
-        int64_t InicioDuplicata(const DuplicataDiario& d) override { return d_->InicioDuplicata(d); }
-        void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
-            d_->Comando(d, p, r, t, l);
-        }
-        void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
-            d_->FimDuplicata(d, e, x);
-        }
-        void Evento(const std::string& t) override { d_->Evento(t); }
-        void Grava() override { d_->Grava(); }
+        using DiarioRepassado::DiarioRepassado;
         void Fim(const std::string&, const std::string&) override { throw ErroDiario("disco cheio"); }
-
-    private:
-        std::unique_ptr<DiarioSqlite> d_;
     };
     Preenche();
     unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {

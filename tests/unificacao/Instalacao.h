@@ -3,6 +3,7 @@
 
 #include "db/ConectaBase.h"
 #include "db/Erros.h"
+#include "diario/DiarioSqlite.h"
 #include "janela/EstadoMedidor.h"
 #include "merge/Unificacao.h"
 #include "tools/BancoTeste.h"
@@ -57,6 +58,28 @@ struct ProgressoGravado : Progresso {
     void InicioGrupo(const std::string&, int32_t, int32_t) override {
         inicioGrupos.emplace_back(posicao, maximo);
     }
+};
+
+// A journal that hands every call to the SQLite journal it wraps: a test overrides the calls it
+// disturbs and hands on the rest through these.
+class DiarioRepassado : public Diario {
+public:
+    explicit DiarioRepassado(std::unique_ptr<DiarioSqlite> diario) : diario_(std::move(diario)) {}
+    std::filesystem::path Caminho() const override { return diario_->Caminho(); }
+    int64_t InicioDuplicata(const DuplicataDiario& d) override { return diario_->InicioDuplicata(d); }
+    void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
+        diario_->Comando(d, p, r, t, l);
+    }
+    void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
+        diario_->FimDuplicata(d, e, x);
+    }
+    void Evento(const std::string& t) override { diario_->Evento(t); }
+    void Grava() override { diario_->Grava(); }
+    void Preenchido(int64_t d, const Preenchimento& p) override { diario_->Preenchido(d, p); }
+    void Fim(const std::string& e, const std::string& x) override { diario_->Fim(e, x); }
+
+private:
+    std::unique_ptr<DiarioSqlite> diario_;
 };
 
 // A suite folder with both systems' settings files and databases, and the program's objects.

@@ -250,27 +250,17 @@ protected:
 // batch, while the third runs on both databases: the run stops, neither database keeps any of
 // the run's work, and the journal says it was undone.
 TEST_F(LotePerdido, ConexaoCortadaEnquantoODiarioGravaOLote) {
-    class Corta : public vardelo::Diario {
+    class Corta : public teste::DiarioRepassado {
     public:
-        Corta(std::unique_ptr<DiarioSqlite> d, teste::ProxyTcp& relay) : d_(std::move(d)), relay_(relay) {}
-        std::filesystem::path Caminho() const override { return d_->Caminho(); }
+        Corta(std::unique_ptr<DiarioSqlite> d, teste::ProxyTcp& relay)
+            : DiarioRepassado(std::move(d)), relay_(relay) {}
         int64_t InicioDuplicata(const DuplicataDiario& d) override {
             if (++inicios_ == 2)
                 relay_.Corta();
-            return d_->InicioDuplicata(d);
+            return DiarioRepassado::InicioDuplicata(d);
         }
-        void Comando(int64_t d, int p, const std::string& r, const std::string& t, long l) override {
-            d_->Comando(d, p, r, t, l);
-        }
-        void FimDuplicata(int64_t d, const std::string& e, const std::string& x) override {
-            d_->FimDuplicata(d, e, x);
-        }
-        void Evento(const std::string& t) override { d_->Evento(t); }
-        void Grava() override { d_->Grava(); }
-        void Fim(const std::string& e, const std::string& x) override { d_->Fim(e, x); }
 
     private:
-        std::unique_ptr<DiarioSqlite> d_;
         teste::ProxyTcp& relay_;
         int inicios_ = 0;
     };
