@@ -41,6 +41,14 @@ void LigaTexto(sqlite3_stmt* c, int i, const std::string& texto) {
     sqlite3_bind_text(c, i, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
 }
 
+void LigaTextoSemCopia(sqlite3_stmt* c, int i, const std::string& texto) {
+    sqlite3_bind_text(c, i, texto.data(), static_cast<int>(texto.size()), SQLITE_STATIC);
+}
+
+void LigaBytesSemCopia(sqlite3_stmt* c, int i, const std::string& bytes) {
+    sqlite3_bind_blob(c, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
 ValorColuna ColunaDoValor(sqlite3_stmt* c, int coluna) {
     ValorColuna v;
     v.coluna = Texto(c, coluna);
@@ -71,7 +79,9 @@ BancoSqlite AbreSqlite(const fs::path& arquivo, int modo, const std::string& oqu
 
 using sqlite::AbreSqlite;
 using sqlite::Bytes;
+using sqlite::LigaBytesSemCopia;
 using sqlite::LigaTexto;
+using sqlite::LigaTextoSemCopia;
 using sqlite::Texto;
 using sqlite::Utf8;
 
@@ -249,6 +259,10 @@ std::unique_ptr<DiarioSqlite> DiarioSqlite::CriaNaPasta(const fs::path& pasta,
 }
 
 int64_t DiarioSqlite::InicioDuplicata(const DuplicataDiario& d) {
+    // The rows' texts are bound in place (each step resets and clears its bindings at once):
+    // a long run binds a few hundred thousand of them.
+    static const std::string kBancos[2] = {"clientes", "financeiro"};
+    static const std::string kAcoes[2] = {"alterada", "excluida"};
     sqlite3_stmt* c = insDuplicata_;
     LigaTexto(c, 1, d.documento);
     sqlite3_bind_int(c, 2, d.sobrevivente);
@@ -262,15 +276,16 @@ int64_t DiarioSqlite::InicioDuplicata(const DuplicataDiario& d) {
     LigaTexto(c, 10, d.detalhe);
     Passo(c);
     const int64_t id = sqlite3_last_insert_rowid(banco_.get());
+    std::string legivel;
     for (const LinhaImagem& l : d.linhas) {
         c = insLinha_;
         sqlite3_bind_int64(c, 1, id);
         sqlite3_bind_int(c, 2, l.passo);
-        LigaTexto(c, 3, l.rotina);
-        LigaTexto(c, 4, l.financeiro ? "financeiro" : "clientes");
-        LigaTexto(c, 5, l.tabela);
-        LigaTexto(c, 6, l.excluida ? "excluida" : "alterada");
-        LigaTexto(c, 7, l.colunaAlterada);
+        LigaTextoSemCopia(c, 3, l.rotina);
+        LigaTextoSemCopia(c, 4, kBancos[l.financeiro ? 1 : 0]);
+        LigaTextoSemCopia(c, 5, l.tabela);
+        LigaTextoSemCopia(c, 6, kAcoes[l.excluida ? 1 : 0]);
+        LigaTextoSemCopia(c, 7, l.colunaAlterada);
         sqlite3_bind_int(c, 8, l.valorNovo);
         sqlite3_bind_int(c, 9, l.semChave ? 1 : 0);
         Passo(c);
@@ -280,16 +295,18 @@ int64_t DiarioSqlite::InicioDuplicata(const DuplicataDiario& d) {
             c = insValor_;
             sqlite3_bind_int64(c, 1, linha);
             sqlite3_bind_int(c, 2, ++ordem);
-            LigaTexto(c, 3, v.coluna);
-            if (!v.nulo)
-                LigaTexto(c, 4, TextoLegivel(v));
+            LigaTextoSemCopia(c, 3, v.coluna);
+            if (!v.nulo) {
+                legivel = TextoLegivel(v);
+                LigaTextoSemCopia(c, 4, legivel);
+            }
             sqlite3_bind_int(c, 5, v.tipo);
             sqlite3_bind_int(c, 6, v.escala);
             sqlite3_bind_int(c, 7, v.subtipo);
             sqlite3_bind_int(c, 8, v.tamanho);
             sqlite3_bind_int(c, 9, v.nulo ? 1 : 0);
             if (!v.nulo)
-                sqlite3_bind_blob(c, 10, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+                LigaBytesSemCopia(c, 10, v.bytes);
             Passo(c);
         }
     }
@@ -328,8 +345,8 @@ void DiarioSqlite::Comando(int64_t duplicata, int passo, const std::string& roti
     sqlite3_stmt* c = insComando_;
     sqlite3_bind_int64(c, 1, duplicata);
     sqlite3_bind_int(c, 2, passo);
-    LigaTexto(c, 3, rotina);
-    LigaTexto(c, 4, tabela);
+    LigaTextoSemCopia(c, 3, rotina);
+    LigaTextoSemCopia(c, 4, tabela);
     sqlite3_bind_int64(c, 5, linhas);
     Passo(c);
 }

@@ -20,6 +20,12 @@ std::string Bytes(sqlite3_stmt* comando, int coluna);
 ValorColuna ColunaDoValor(sqlite3_stmt* comando, int coluna);
 // Binds a text parameter (copied by SQLite).
 void LigaTexto(sqlite3_stmt* comando, int parametro, const std::string& texto);
+// Binds a text or the bytes of a blob without a copy: the string must outlive the statement's
+// next step (the journal's steps reset and clear their bindings at once).
+void LigaTextoSemCopia(sqlite3_stmt* comando, int parametro, const std::string& texto);
+void LigaTextoSemCopia(sqlite3_stmt* comando, int parametro, const std::string&& texto) = delete;
+void LigaBytesSemCopia(sqlite3_stmt* comando, int parametro, const std::string& bytes);
+void LigaBytesSemCopia(sqlite3_stmt* comando, int parametro, const std::string&& bytes) = delete;
 // A path in UTF-8, as the journal's messages write it.
 std::string Utf8(const std::filesystem::path& caminho);
 // Opens an existing journal with the sqlite3_open_v2 flags `modo`; raises ErroDiario with `oque`
