@@ -15,14 +15,17 @@ struct InformacoesBanco {
     unsigned short dialeto = 1;
     bool remota = false;
     long ods = 0; // major version of the on-disk structure
+    long paginasCache = 0;
+    long paginas = 0;
 };
 
 // The database's SQL dialect (1 when the answer lacks it), whether a remote interface stands
-// between the client library and the engine, and its on-disk structure, from one
-// isc_database_info call.
+// between the client library and the engine, its on-disk structure, its page cache and its
+// size in pages, from one isc_database_info call.
 InformacoesBanco LeInformacoes(isc_db_handle* banco) {
     ISC_STATUS_ARRAY status{};
-    const char itens[] = {isc_info_db_sql_dialect, isc_info_implementation, isc_info_ods_version};
+    const char itens[] = {isc_info_db_sql_dialect, isc_info_implementation, isc_info_ods_version,
+                          isc_info_num_buffers, isc_info_allocation};
     char buffer[512]{};
     Fb().database_info(status, banco, sizeof itens, itens, sizeof buffer, buffer);
     Verifica(status);
@@ -39,6 +42,10 @@ InformacoesBanco LeInformacoes(isc_db_handle* banco) {
             info.dialeto = static_cast<unsigned short>(LeInteiroInfo(dados, tam));
         } else if (item == isc_info_ods_version) {
             info.ods = LeInteiroInfo(dados, tam);
+        } else if (item == isc_info_num_buffers) {
+            info.paginasCache = LeInteiroInfo(dados, tam);
+        } else if (item == isc_info_allocation) {
+            info.paginas = LeInteiroInfo(dados, tam);
         } else if (item == isc_info_implementation && tam >= 1) {
             // A count, then one (implementation, class) pair per layer.
             for (int i = 0; i < static_cast<unsigned char>(dados[0]) && 2 + 2 * i < tam; ++i)
@@ -88,6 +95,10 @@ void Conexao::Anexa() {
         antesDeAnexar_(*this);
     if (dpb_.empty())
         dpb_ = MontaDpb(credenciais_);
+    Anexa(dpb_, true);
+}
+
+void Conexao::Anexa(std::vector<char>& dpb, bool ganchos) {
 #ifdef _WIN32
     const std::string nome = ParaAnsi(cfg_.nomeBanco);
 #else
@@ -100,11 +111,11 @@ void Conexao::Anexa() {
     ISC_STATUS_ARRAY status{};
     banco_ = 0;
     Fb().attach_database(status, static_cast<short>(nome.size()), nome.data(), &banco_,
-                         static_cast<short>(dpb_.size()), dpb_.data());
+                         static_cast<short>(dpb.size()), dpb.data());
     // The parameter buffer holds the password: wiped once used (the next attach builds it again).
-    std::fill(dpb_.begin(), dpb_.end(), '\0');
-    dpb_.clear();
-    if (depoisDeAnexar_)
+    std::fill(dpb.begin(), dpb.end(), '\0');
+    dpb.clear();
+    if (ganchos && depoisDeAnexar_)
         depoisDeAnexar_();
     if (Falhou(status))
         banco_ = 0;
@@ -115,9 +126,25 @@ void Conexao::Anexa() {
             cfg_.dialeto = info.dialeto;
         remota_ = info.remota;
         versaoDoRegistro_ = info.ods >= 12;
+        paginasCache_ = info.paginasCache;
+        paginas_ = info.paginas;
     } catch (...) {
         FechaForcado();
         throw;
+    }
+}
+
+void Conexao::ReabreComCache(uint32_t paginasCache) {
+    if (!Aberta() || remota_ || transacao_.Ativa() || seguinte_.Ativa())
+        throw UsoIndevido("Only an idle attachment to the engine in this process is opened again");
+    Fecha();
+    std::vector<char> dpb = MontaDpbLocal(credenciais_, paginasCache);
+    try {
+        Anexa(dpb, false);
+    } catch (const ErroBanco&) {
+        // The engine refused it (unavailable to this process now): attached as before.
+        dpb = MontaDpb(credenciais_);
+        Anexa(dpb, false);
     }
 }
 

@@ -66,6 +66,9 @@ public:
     // Whether the open database's rows carry RDB$RECORD_VERSION, the transaction that wrote
     // their current version (Firebird 3 on: on-disk structure 12 and later).
     bool VersaoDoRegistro() const { return versaoDoRegistro_; }
+    // The open database's page cache (its buffers) and size, in pages, as read at attach.
+    long PaginasCache() const { return paginasCache_; }
+    long Paginas() const { return paginas_; }
     bool TransacaoAtiva() const { return transacao_.Ativa(); }
     // While set, a statement neither attaches again nor starts a transaction: the one running
     // holds work linked with another database's, and a side that lost it (with its attachment)
@@ -74,6 +77,10 @@ public:
 
     // Attaches with the current name and credentials and reads the database's dialect.
     void Abre();
+    // Detaches an idle attachment to the engine in this process and attaches again, with a page
+    // cache of `paginasCache` buffers (the cache is then this process's own). When the engine
+    // refuses that, attaches as before. No attach hook runs: the credentials are the last ones.
+    void ReabreComCache(uint32_t paginasCache);
     // The failure of the last opening that failed, kept until an opening succeeds; a front end
     // reads it to explain a connect step that returned false.
     std::exception_ptr FalhaAoAbrir() const { return falhaAoAbrir_; }
@@ -125,6 +132,7 @@ public:
 
 private:
     void Anexa();
+    void Anexa(std::vector<char>& dpb, bool ganchos);
     void FechaRecursos() noexcept;
     void Desanexa(ISC_STATUS* status) noexcept;
 
@@ -136,6 +144,8 @@ private:
     isc_db_handle banco_ = 0;
     bool remota_ = false;
     bool versaoDoRegistro_ = false;
+    long paginasCache_ = 0;
+    long paginas_ = 0;
     bool exigeAtiva_ = false;
     vardelo::Transacao transacao_;
     vardelo::Transacao seguinte_;

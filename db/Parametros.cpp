@@ -38,6 +38,19 @@ std::vector<char> MontaDpb(const Credenciais& credenciais) {
     return dpb;
 }
 
+std::vector<char> MontaDpbLocal(const Credenciais& credenciais, uint32_t paginasCache) {
+    std::vector<char> dpb = MontaDpb(credenciais);
+    // Settings of this attachment, as firebird.conf lines: the embedded engine alone (a server
+    // never gets it: its cache is its own, shared by its users) and its page cache, which a
+    // page buffer count in the database's header still overrides (isc_dpb_num_buffers is not
+    // honoured by this engine on a first attachment).
+    const std::string config = "Providers=Engine12\nDefaultDbCachePages=" + std::to_string(paginasCache);
+    dpb.push_back(isc_dpb_config);
+    dpb.push_back(static_cast<char>(config.size()));
+    dpb.insert(dpb.end(), config.begin(), config.end());
+    return dpb;
+}
+
 std::vector<char> MontaTpb() {
     return {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
 }

@@ -2,6 +2,7 @@
 
 #include "db/ConectaBase.h"
 #include "sessao/Limbo.h"
+#include "sessao/PaginasLocais.h"
 
 namespace vardelo {
 
@@ -27,6 +28,8 @@ Conectadas Conecta(Sessao& sessao, const Escolha& escolha, Mensagens* mensagens)
             r.limbo.push_back(std::move(texto));
         }
     }
+    if (r.zirel && r.financeiro)
+        RepartePaginasLocais(sessao.Zirel(), sessao.Financeiro());
     r.conectadas = true;
     return r;
 }

@@ -22,7 +22,8 @@ struct Conectadas {
 // Connects the databases of `escolha` in its order: by the connect step and the settings file
 // (its failure told to `mensagens`), or, for a database the choice names, by opening it (a
 // failure raised). After each opening this tool's limbo transactions there are completed; each
-// text of that is told to `mensagens` (when given) and returned.
+// text of that is told to `mensagens` (when given) and returned. With both databases open, their
+// page caches are shared out by size when the engine runs in this process (RepartePaginasLocais).
 Conectadas Conecta(Sessao& sessao, const Escolha& escolha, Mensagens* mensagens);
 
 } // namespace vardelo
