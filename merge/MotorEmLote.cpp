@@ -159,18 +159,46 @@ void Distribui(Parte& p, std::vector<Tarefa>& tarefas, const std::vector<Tarefa*
 
 } // namespace
 
-std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
-                                       std::vector<std::vector<long>>& contagens, bool imagens) {
-    contagens.assign(tarefas.size(), {});
-    for (size_t j = 0; j < tarefas.size(); ++j)
-        contagens[j].resize(tarefas[j].passos.size());
+// A batch whose blocks run: the financial database's on its own thread while the run goes on
+// reading the next groups (Termina joins it).
+struct MotorEmLote::EmCurso {
+    std::vector<Tarefa> tarefas;
+    std::unique_ptr<Unidade> lote;
+    std::exception_ptr falha; // of what ran before the blocks
     std::vector<Tarefa*> donas;
-    const std::vector<std::vector<ChamadaRotina>> exclusoes =
-        imagens ? Exclusoes(tarefas, donas) : std::vector<std::vector<ChamadaRotina>>{};
-    Parte partes[2];
+    std::vector<std::vector<ChamadaRotina>> exclusoes;
+    Parte partes[2]; // financial, client database
+    std::thread financeiro;
+
+    EmCurso() = default;
+    EmCurso(const EmCurso&) = delete;
+    EmCurso& operator=(const EmCurso&) = delete;
+    ~EmCurso() { Junta(); }
+    void Junta() noexcept {
+        if (financeiro.joinable())
+            financeiro.join();
+    }
+};
+
+std::unique_ptr<MotorEmLote::EmCurso> MotorEmLote::Inicia(std::vector<Tarefa> tarefas, bool zirel, bool fin,
+                                                          bool imagens) {
+    auto e = std::make_unique<EmCurso>();
+    e->tarefas = std::move(tarefas);
+    e->lote = std::make_unique<Unidade>(sessao_, zirel, fin, kSavepointLote[savepoint_]);
+    savepoint_ ^= 1;
+    try {
+        for (Tarefa& t : e->tarefas)
+            duplicatas_.Completa(t); // before the blocks delete the duplicates it reads
+    } catch (...) {
+        e->falha = std::current_exception();
+        return e;
+    }
+    if (imagens)
+        e->exclusoes = Exclusoes(e->tarefas, e->donas);
+    Parte* partes = e->partes;
     partes[0].financeiro = true;
-    for (Parte& p : partes)
-        for (const Tarefa& t : tarefas)
+    for (Parte& p : e->partes)
+        for (const Tarefa& t : e->tarefas)
             for (size_t i = 0; i < t.passos.size(); ++i)
                 if (t.passos[i]->rotina->financeiro == p.financeiro) {
                     p.rotinas.push_back(t.passos[i]->rotina);
@@ -179,12 +207,12 @@ std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
     // One block per database, both at once, each on its own attachment and thread, which also
     // reads the rows its block deletes first: they share only the catalog reader. A batch
     // either refuses is undone on both.
-    auto roda = [&](Parte& p) {
+    auto roda = [this, exclusoes = &e->exclusoes](Parte& p) {
         if (p.rotinas.empty())
             return;
         try {
-            if (!exclusoes.empty())
-                p.excluidas = leitor_.LeDoBanco(p.financeiro, exclusoes);
+            if (!exclusoes->empty())
+                p.excluidas = leitor_.LeDoBanco(p.financeiro, *exclusoes);
             Conexao& conexao = p.financeiro ? sessao_.Financeiro() : sessao_.Zirel();
             p.resultado = blocos_.Executa(conexao, p.financeiro, plano_, leitor_, p.rotinas, p.valores);
         } catch (...) {
@@ -192,23 +220,33 @@ std::string MotorEmLote::ExecutaBlocos(std::vector<Tarefa>& tarefas,
         }
     };
     if (!partes[0].rotinas.empty() && !partes[1].rotinas.empty()) {
-        std::thread financeiro(roda, std::ref(partes[0]));
+        e->financeiro = std::thread(roda, std::ref(partes[0]));
         roda(partes[1]);
-        financeiro.join();
     } else {
         roda(partes[0]);
         roda(partes[1]);
     }
+    return e;
+}
+
+std::string MotorEmLote::ColheBlocos(EmCurso& e, std::vector<std::vector<long>>& contagens) {
+    e.Junta();
+    if (e.falha)
+        std::rethrow_exception(e.falha);
+    std::vector<Tarefa>& tarefas = e.tarefas;
+    contagens.assign(tarefas.size(), {});
+    for (size_t j = 0; j < tarefas.size(); ++j)
+        contagens[j].resize(tarefas[j].passos.size());
     // The financial database's failure first, as when it ran first.
-    for (const Parte& p : partes)
+    for (const Parte& p : e.partes)
         if (p.erro)
             std::rethrow_exception(p.erro);
-    for (const Parte& p : partes)
+    for (const Parte& p : e.partes)
         if (!p.resultado.mudanca.empty())
             return p.resultado.mudanca;
-    for (Parte& p : partes)
+    for (Parte& p : e.partes)
         if (!p.rotinas.empty())
-            Distribui(p, tarefas, donas, contagens);
+            Distribui(p, tarefas, e.donas, contagens);
     for (Tarefa& t : tarefas)
         std::stable_sort(t.imagens.begin(), t.imagens.end(),
                          [](const LinhaImagem& a, const LinhaImagem& b) { return a.passo < b.passo; });
@@ -259,16 +297,23 @@ void MotorEmLote::ConcluiAnterior(Unidade* depois) {
 }
 
 void MotorEmLote::ConcluiNaFalha() noexcept {
+    // A batch whose blocks still run is undone once they end, the inner savepoint first.
+    std::unique_ptr<EmCurso> e = std::move(emCurso_);
+    if (e)
+        e->Junta();
     try {
-        ConcluiAnterior();
+        ConcluiAnterior(e ? e->lote.get() : nullptr);
     } catch (...) {
         // Undone; the failure being raised is the one to tell.
     }
+    if (e)
+        e->lote->Desfaz();
 }
 
 void MotorEmLote::Esvazia() {
     try {
         RodaLote();
+        Finaliza();
         ConcluiAnterior();
     } catch (...) {
         ConcluiNaFalha();
@@ -277,6 +322,7 @@ void MotorEmLote::Esvazia() {
 }
 
 void MotorEmLote::RodaLote() {
+    Finaliza();
     std::vector<Tarefa> tarefas = std::move(tarefas_);
     tarefas_.clear();
     escritas_.clear();
@@ -284,15 +330,40 @@ void MotorEmLote::RodaLote() {
     duplicatasNoLote_ = 0;
     if (tarefas.empty())
         return;
+    bool zirel = false, fin = false;
+    for (const Tarefa& t : tarefas) {
+        zirel = zirel || t.zirel;
+        fin = fin || t.fin;
+    }
+    if (!zirel && !fin) {
+        ConcluiAnterior(); // what is told goes in run order, and the journal is this thread's again
+        for (Tarefa& t : tarefas)
+            duplicatas_.Executa(t, nullptr);
+        return;
+    }
+    Diario* const diario = sessao_.DiarioAtual();
+    std::unique_ptr<EmCurso> e = Inicia(std::move(tarefas), zirel, fin, diario && diario->QuerImagens());
+    // While the financial database's block runs, the run goes on reading the next groups when it
+    // reads them on the client database, whose block is done: the batch is finished before the
+    // next one starts, or on the way out.
+    emCurso_ = std::move(e);
+    if (!emCurso_->financeiro.joinable() || &lado_.conexao != &sessao_.Zirel())
+        Finaliza();
+}
+
+void MotorEmLote::Finaliza() {
+    if (!emCurso_)
+        return;
+    std::unique_ptr<EmCurso> e = std::move(emCurso_);
     std::string mudanca;
-    switch (Roda(tarefas, mudanca)) {
+    switch (Termina(*e, mudanca)) {
     case Desfecho::Feito:
         return;
     case Desfecho::Recusado:
-        RefazSozinhas(tarefas);
+        RefazSozinhas(e->tarefas);
         return;
     case Desfecho::Mudado:
-        RefazUmaAUma(tarefas, mudanca);
+        RefazUmaAUma(e->tarefas, mudanca);
         return;
     }
 }
@@ -304,10 +375,24 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
         fin = fin || t.fin;
     }
     if (!zirel && !fin) {
-        ConcluiAnterior(); // what is told goes in run order, and the journal is this thread's again
+        ConcluiAnterior();
         for (Tarefa& t : tarefas)
             duplicatas_.Executa(t, nullptr);
         return Desfecho::Feito;
+    }
+    Diario* const diario = sessao_.DiarioAtual();
+    std::unique_ptr<EmCurso> e = Inicia(std::move(tarefas), zirel, fin, diario && diario->QuerImagens());
+    const Desfecho d = Termina(*e, mudanca);
+    tarefas = std::move(e->tarefas);
+    return d;
+}
+
+MotorEmLote::Desfecho MotorEmLote::Termina(EmCurso& e, std::string& mudanca) {
+    std::vector<Tarefa>& tarefas = e.tarefas;
+    bool zirel = false, fin = false;
+    for (const Tarefa& t : tarefas) {
+        zirel = zirel || t.zirel;
+        fin = fin || t.fin;
     }
     Diario* const diario = sessao_.DiarioAtual();
     const bool imagens = diario && diario->QuerImagens();
@@ -316,12 +401,9 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
                (fin && !sessao_.Financeiro().TransacaoAtiva());
     };
     std::vector<std::vector<long>> contagens;
-    auto lote = std::make_unique<Unidade>(sessao_, zirel, fin, kSavepointLote[savepoint_]);
-    savepoint_ ^= 1;
+    std::unique_ptr<Unidade>& lote = e.lote;
     try {
-        for (Tarefa& t : tarefas)
-            duplicatas_.Completa(t); // before the blocks delete the duplicates it reads
-        mudanca = ExecutaBlocos(tarefas, contagens, imagens);
+        mudanca = ColheBlocos(e, contagens);
     } catch (...) {
         ConcluiAnterior(lote.get());
         lote->Desfaz();

@@ -44,8 +44,12 @@ private:
     // How a batch run as a unit ended: done and told; undone, a statement refused; undone,
     // another program wrote its rows meanwhile.
     enum class Desfecho { Feito, Recusado, Mudado };
-    // Runs the waiting batch; its journal may still be under way.
+    // Runs the waiting batch, once the one before it is finished; the financial database's block
+    // may still run when it returns, and the batch's journal be under way.
     void RodaLote();
+    // Finishes the batch whose blocks run, if any: hands it to the journal, or runs its
+    // duplicates again when it could not run as a unit.
+    void Finaliza();
     // Runs the batch as one unit and hands it to the journal (which tells the front end once
     // it holds it); undone when it cannot run.
     Desfecho Roda(std::vector<Tarefa>& tarefas, std::string& mudanca);
@@ -54,14 +58,23 @@ private:
     // (after `depois`, the unit of a batch run since, which lies inside it) and the journal's
     // failure raised.
     void ConcluiAnterior(Unidade* depois = nullptr);
-    // ConcluiAnterior on the way out of a failure, which stays the one raised.
+    // On the way out of a failure, which stays the one raised: the batch whose blocks run is
+    // undone once they end, and ConcluiAnterior.
     void ConcluiNaFalha() noexcept;
-    // Runs the batch's statements, one block per database, both at once: the counts per task,
-    // and the rows each repointing statement changed added to its task's images (in step
-    // order); with `imagens`, the rows each deletes are read first, for the journal. Empty, or
-    // what another program changed meanwhile: a block stopped part-way.
-    std::string ExecutaBlocos(std::vector<Tarefa>& tarefas, std::vector<std::vector<long>>& contagens,
-                              bool imagens);
+    // A batch whose blocks run: its unit, and each database's share.
+    struct EmCurso;
+    // Sets the batch's savepoint and starts its statements, one block per database, both at
+    // once: the financial database's on a thread of its own, still running on return, the
+    // client database's here. With `imagens`, the rows each deletes are read first, for the
+    // journal.
+    std::unique_ptr<EmCurso> Inicia(std::vector<Tarefa> tarefas, bool zirel, bool fin, bool imagens);
+    // Waits for both blocks: the counts per task, and the rows each repointing statement
+    // changed added to its task's images (in step order). Empty, or what another program
+    // changed meanwhile: a block stopped part-way.
+    std::string ColheBlocos(EmCurso& e, std::vector<std::vector<long>>& contagens);
+    // The rest of a batch's run as a unit, once its blocks are started: their results checked,
+    // the batch handed to the journal, or undone.
+    Desfecho Termina(EmCurso& e, std::string& mudanca);
     // Journals the whole batch, which has run (on the journal's thread); what it journalled is
     // marked undone when it cannot finish.
     void AnotaLote(std::vector<Tarefa>& tarefas, const std::vector<std::vector<long>>& contagens);
@@ -93,6 +106,7 @@ private:
         std::unique_ptr<Unidade> lote;
     };
     std::unique_ptr<Pendente> pendente_;
+    std::unique_ptr<EmCurso> emCurso_; // the batch whose blocks run while the next groups are read
     int savepoint_ = 0; // the name of the next batch's savepoint: each batch's differs from the one before
     SegundoPlano escritor_; // last: destroyed first, so no journal job outlives its batch
 };

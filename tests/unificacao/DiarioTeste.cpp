@@ -627,6 +627,52 @@ TEST_F(Diario, RelatorioQueFalhaComOLoteSeguinteJaFeito) {
     }
 }
 
+// The front end fails when the run asks it whether to stop: after a group, where in batches the
+// financial database's block of the batch just sent may still run beside the run reading the
+// next groups (the first time), or while it is told of a batch the journal holds (later). Each
+// duplicate is then merged whole on both databases and journalled as merged, or left whole and
+// not: never one database's part alone. Undo gives back the original.
+TEST_F(Diario, FalhaDaJanelaComOBlocoFinanceiroEmCurso) {
+    Preenche();
+    const std::string original = Tudo();
+    for (const auto& [lote, vez] : std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}}) {
+        SCOPED_TRACE("lote " + std::to_string(lote) + ", falha na pergunta " + std::to_string(vez));
+        unificador_.DefineLote(lote);
+        fs::path arquivo;
+        unificador_.DefineFabricaDiario([&](const CabecalhoDiario& cabecalho) {
+            auto d = DiarioSqlite::CriaNaPasta(pasta_ / "Vardelo", cabecalho);
+            arquivo = d->Caminho();
+            return d;
+        });
+        int perguntas = 0;
+        progresso_.aoPerguntarInterrupcao = [&perguntas, vez = vez] {
+            if (++perguntas == vez)
+                throw std::runtime_error("a janela falhou");
+        };
+        EXPECT_THROW(unificador_.UnificaIntegrado(), std::runtime_error);
+        progresso_.aoPerguntarInterrupcao = nullptr;
+        componentes_.ConfirmaPendentes(); // as the terminal does after a failure
+        std::map<int, bool> unificada;
+        for (const DuplicataDiario& d : LeDiario(arquivo).duplicatas)
+            unificada[d.duplicata] = unificada[d.duplicata] || d.estado == EstadoDuplicata::kUnificada;
+        for (const int c : {10, 20, 50}) {
+            SCOPED_TRACE("duplicate " + std::to_string(c));
+            const bool cliente = Conta(zirel_, "TB_Clientes", "CLI_CODIGO = " + std::to_string(c)) == 0;
+            const bool pessoa =
+                Conta(financeiro_, "TB_Pessoas", "PES_CODIGO = " + std::to_string(c * 10)) == 0;
+            EXPECT_EQ(cliente, pessoa) << "one database's part alone";
+            EXPECT_EQ(cliente, unificada[c]) << "the journal and the databases differ";
+            if (cliente) {
+                EXPECT_EQ(Conta(zirel_, "TB_Contrato", "CLI_CODIGO = " + std::to_string(c)), 0);
+                EXPECT_EQ(RefsPessoa(c * 10), 0);
+            }
+        }
+        const ResultadoDesfazer desfeito = Desfazer(arquivo);
+        EXPECT_EQ(Estados(desfeito).find("recusada"), std::string::npos) << Estados(desfeito);
+        ASSERT_EQ(Tudo(), original);
+    }
+}
+
 // Another program commits a row for the duplicate being merged, between the read of its rows
 // and the statement that moves them: a trigger on TB_Contrato inserts, in its own transaction,
 // a row of TB_Materiais for the contract's old client. The statement then moves a row the

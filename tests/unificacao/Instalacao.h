@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace vardelo::teste {
@@ -57,6 +58,13 @@ struct ProgressoGravado : Progresso {
     void Mensagem(const std::string& texto) override { mensagens.push_back(texto); }
     void InicioGrupo(const std::string&, int32_t, int32_t) override {
         inicioGrupos.emplace_back(posicao, maximo);
+    }
+    // Called whenever the run asks whether to stop (which it never is): a test may fail there.
+    std::function<void()> aoPerguntarInterrupcao;
+    bool InterrupcaoPedida() override {
+        if (aoPerguntarInterrupcao)
+            aoPerguntarInterrupcao();
+        return false;
     }
 };
 
