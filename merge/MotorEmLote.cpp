@@ -163,6 +163,8 @@ void Distribui(Parte& p, std::vector<Tarefa>& tarefas, const std::vector<Tarefa*
 // reading the next groups (Termina joins it).
 struct MotorEmLote::EmCurso {
     std::vector<Tarefa> tarefas;
+    bool zirel = false, fin = false; // the databases its duplicates touch
+    bool imagens = false;            // the journal reads the rows it deletes
     std::unique_ptr<Unidade> lote;
     std::exception_ptr falha; // of what ran before the blocks
     std::vector<Tarefa*> donas;
@@ -180,11 +182,22 @@ struct MotorEmLote::EmCurso {
     }
 };
 
-std::unique_ptr<MotorEmLote::EmCurso> MotorEmLote::Inicia(std::vector<Tarefa> tarefas, bool zirel, bool fin,
-                                                          bool imagens) {
+std::unique_ptr<MotorEmLote::EmCurso> MotorEmLote::Inicia(std::vector<Tarefa>& tarefas) {
     auto e = std::make_unique<EmCurso>();
+    for (const Tarefa& t : tarefas) {
+        e->zirel = e->zirel || t.zirel;
+        e->fin = e->fin || t.fin;
+    }
+    if (!e->zirel && !e->fin) {
+        ConcluiAnterior(); // what is told goes in run order, and the journal is this thread's again
+        for (Tarefa& t : tarefas)
+            duplicatas_.Executa(t, nullptr);
+        return nullptr;
+    }
+    Diario* const diario = sessao_.DiarioAtual();
+    e->imagens = diario && diario->QuerImagens();
     e->tarefas = std::move(tarefas);
-    e->lote = std::make_unique<Unidade>(sessao_, zirel, fin, kSavepointLote[savepoint_]);
+    e->lote = std::make_unique<Unidade>(sessao_, e->zirel, e->fin, kSavepointLote[savepoint_]);
     savepoint_ ^= 1;
     try {
         for (Tarefa& t : e->tarefas)
@@ -193,7 +206,7 @@ std::unique_ptr<MotorEmLote::EmCurso> MotorEmLote::Inicia(std::vector<Tarefa> ta
         e->falha = std::current_exception();
         return e;
     }
-    if (imagens)
+    if (e->imagens)
         e->exclusoes = Exclusoes(e->tarefas, e->donas);
     Parte* partes = e->partes;
     partes[0].financeiro = true;
@@ -330,24 +343,11 @@ void MotorEmLote::RodaLote() {
     duplicatasNoLote_ = 0;
     if (tarefas.empty())
         return;
-    bool zirel = false, fin = false;
-    for (const Tarefa& t : tarefas) {
-        zirel = zirel || t.zirel;
-        fin = fin || t.fin;
-    }
-    if (!zirel && !fin) {
-        ConcluiAnterior(); // what is told goes in run order, and the journal is this thread's again
-        for (Tarefa& t : tarefas)
-            duplicatas_.Executa(t, nullptr);
-        return;
-    }
-    Diario* const diario = sessao_.DiarioAtual();
-    std::unique_ptr<EmCurso> e = Inicia(std::move(tarefas), zirel, fin, diario && diario->QuerImagens());
     // While the financial database's block runs, the run goes on reading the next groups when it
     // reads them on the client database, whose block is done: the batch is finished before the
     // next one starts, or on the way out.
-    emCurso_ = std::move(e);
-    if (!emCurso_->financeiro.joinable() || &lado_.conexao != &sessao_.Zirel())
+    emCurso_ = Inicia(tarefas);
+    if (emCurso_ && (!emCurso_->financeiro.joinable() || &lado_.conexao != &sessao_.Zirel()))
         Finaliza();
 }
 
@@ -369,19 +369,9 @@ void MotorEmLote::Finaliza() {
 }
 
 MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::string& mudanca) {
-    bool zirel = false, fin = false;
-    for (const Tarefa& t : tarefas) {
-        zirel = zirel || t.zirel;
-        fin = fin || t.fin;
-    }
-    if (!zirel && !fin) {
-        ConcluiAnterior();
-        for (Tarefa& t : tarefas)
-            duplicatas_.Executa(t, nullptr);
+    const std::unique_ptr<EmCurso> e = Inicia(tarefas);
+    if (!e)
         return Desfecho::Feito;
-    }
-    Diario* const diario = sessao_.DiarioAtual();
-    std::unique_ptr<EmCurso> e = Inicia(std::move(tarefas), zirel, fin, diario && diario->QuerImagens());
     const Desfecho d = Termina(*e, mudanca);
     tarefas = std::move(e->tarefas);
     return d;
@@ -389,16 +379,11 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
 
 MotorEmLote::Desfecho MotorEmLote::Termina(EmCurso& e, std::string& mudanca) {
     std::vector<Tarefa>& tarefas = e.tarefas;
-    bool zirel = false, fin = false;
-    for (const Tarefa& t : tarefas) {
-        zirel = zirel || t.zirel;
-        fin = fin || t.fin;
-    }
     Diario* const diario = sessao_.DiarioAtual();
-    const bool imagens = diario && diario->QuerImagens();
+    const bool imagens = e.imagens;
     auto perdida = [&] {
-        return (zirel && !sessao_.Zirel().TransacaoAtiva()) ||
-               (fin && !sessao_.Financeiro().TransacaoAtiva());
+        return (e.zirel && !sessao_.Zirel().TransacaoAtiva()) ||
+               (e.fin && !sessao_.Financeiro().TransacaoAtiva());
     };
     std::vector<std::vector<long>> contagens;
     std::unique_ptr<Unidade>& lote = e.lote;

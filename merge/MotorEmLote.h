@@ -65,9 +65,9 @@ private:
     struct EmCurso;
     // Sets the batch's savepoint and starts its statements, one block per database, both at
     // once: the financial database's on a thread of its own, still running on return, the
-    // client database's here. With `imagens`, the rows each deletes are read first, for the
-    // journal.
-    std::unique_ptr<EmCurso> Inicia(std::vector<Tarefa> tarefas, bool zirel, bool fin, bool imagens);
+    // client database's here. With a journal that reads before-images, the rows each deletes
+    // are read first. A batch that touches neither database is told at once: null.
+    std::unique_ptr<EmCurso> Inicia(std::vector<Tarefa>& tarefas);
     // Waits for both blocks: the counts per task, and the rows each repointing statement
     // changed added to its task's images (in step order). Empty, or what another program
     // changed meanwhile: a block stopped part-way.
