@@ -14,7 +14,8 @@ namespace vardelo {
 enum class AcaoPadrao { Commit, Rollback };
 
 // Owns a transaction handle. Move-only; a moved-from object is inactive. Destroying an
-// active transaction ends it by its default action (silently, see Finaliza).
+// active transaction ends it by its default action, a prepared one excepted (silently, see
+// Finaliza).
 class Transacao {
 public:
     Transacao() = default;
@@ -48,7 +49,8 @@ public:
     // UsoIndevido when the transaction is not active.
     void Rollback();
     // Ends an active transaction by its default action; when that fails, rolls back; when
-    // that fails too, drops the handle. Reports nothing.
+    // that fails too, drops the handle. A prepared one is never ended here: its handle is
+    // dropped and it stays in limbo. Reports nothing.
     void Finaliza() noexcept;
 
 private:

@@ -114,9 +114,19 @@ void Sessao::ConfirmaUsadas(bool zirel, bool financeiro, const ObservadorDuasFas
 }
 
 void Sessao::DesfazPendentes() noexcept {
+    // A side still prepared here was prepared with its partner (a failed prepare rolls both
+    // back) and its commit failed: the decision was to commit, and the partner may be committed
+    // already. It is never rolled back, but left in limbo for the next connection to complete.
+    bool limbo = false;
+    for (Conexao* c : {&financeiro_, &zirel_})
+        if (c->TransacaoPreparada()) {
+            limbo = true;
+            c->FechaForcado();
+        }
     DesfazJuntas(financeiro_, zirel_);
     Liga(false);
-    EncerraDiario(FimDiario::kDesfeita);
+    fimEmLimbo_ = fimEmLimbo_ || limbo;
+    EncerraDiario(limbo ? FimDiario::kLimbo : FimDiario::kDesfeita);
 }
 
 void Sessao::GravaDiario() {

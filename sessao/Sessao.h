@@ -77,7 +77,8 @@ public:
     // Commits the work of the databases a run used: both together, or one alone, the journal
     // made durable first and told the end.
     void ConfirmaUsadas(bool zirel, bool financeiro, const ObservadorDuasFases& observador = {});
-    // Rolls back the pending work of both databases; nothing is linked after it.
+    // Rolls back the pending work of both databases; nothing is linked after it. A side an end
+    // prepared and could not commit is left in limbo instead, its connection closed (FimEmLimbo).
     void DesfazPendentes() noexcept;
 
 private:

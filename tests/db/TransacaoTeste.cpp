@@ -1,3 +1,4 @@
+#include "db/DuasFases.h"
 #include "db/Erros.h"
 #include "tools/BancoTeste.h"
 
@@ -64,6 +65,35 @@ TEST(Transacao, InicioConfirmacaoDesfazimentoEUsoIndevido) {
         EXPECT_THAT([&] { t.Prepara("x"); }, ThrowsMessage<UsoIndevido>("No active transaction to prepare"));
         outra.Commit();
         EXPECT_THROW(outra.Rollback(), UsoIndevido);
+    }
+}
+
+// A prepared transaction whose connection closes, whatever its default action, is neither
+// committed nor rolled back: its partner in a two-phase end may be either by then. It stays in
+// limbo, where the tool's next connection finds it and ends it as its partner was.
+TEST(Transacao, PreparadaFicaEmLimboAoFechar) {
+    for (const AcaoPadrao acao : {AcaoPadrao::Commit, AcaoPadrao::Rollback}) {
+        SCOPED_TRACE(acao == AcaoPadrao::Commit ? "commit by default" : "rollback by default");
+        PastaTemporaria pasta;
+        BancoTeste banco((pasta / "z.fdb").string(), teste::EsquemaZirel());
+        banco.Desconecta();
+        {
+            Conexao db(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+            db.DefineNomeBanco(banco.Nome());
+            db.DefineAcaoPadrao(acao);
+            teste::ExecutaNaConexao(db, "INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+            db.PreparaConfirmacao(DescricaoDuasFases{"execucao", 2, banco.Nome(), "parceiro"}.Texto());
+            db.FechaForcado();
+            EXPECT_FALSE(db.TransacaoAtiva());
+        }
+        Conexao outra(ConfiguracaoZirel(), teste::CredenciaisEmbutidas());
+        outra.DefineNomeBanco(banco.Nome());
+        const std::vector<TransacaoEmLimbo> limbo = LimboDaFerramenta(outra);
+        ASSERT_EQ(limbo.size(), 1u);
+        EXPECT_EQ(limbo.front().descricao.execucao, "execucao");
+        EncerraLimbo(outra, limbo.front().id, true);
+        outra.Fecha();
+        EXPECT_EQ(banco.Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 1) << "the prepared work was kept";
     }
 }
 

@@ -2,6 +2,7 @@
 // whose partner cannot be read, and the journal's file names.
 #include "db/DuasFases.h"
 #include "diario/DiarioSqlite.h"
+#include "sessao/Limbo.h"
 #include "sessao/Unidade.h"
 #include "tests/unificacao/Instalacao.h"
 #include "tools/Bancos.h"
@@ -328,6 +329,54 @@ TEST_F(Limbo, ParceiroInalcancavelNaoDecideNada) {
 
 // Journals of runs that start in the same second get their own names; a file already there,
 // whatever it is, is never opened or overwritten.
+// Both sides prepared, the first committed, and the second's commit failed (as a lost answer
+// would leave it): the decision was to commit. Rolling back pending work afterwards, as the
+// terminal does after reading, leaves that side in limbo, and the journal says so, instead of
+// rolling it back under its committed partner; the next connection commits it.
+TEST(FimPelaMetade, DesfazerDeixaOLadoPreparadoEmLimbo) {
+    teste::PastaTemporaria pasta;
+    BancoTeste zirel((pasta / "z.fdb").string(), teste::EsquemaZirel());
+    BancoTeste financeiro((pasta / "f.fdb").string(), teste::EsquemaFinanceiro());
+    zirel.Desconecta();
+    financeiro.Desconecta();
+    fs::path arquivo;
+    {
+        Sessao sessao(teste::CredenciaisEmbutidas());
+        sessao.Zirel().DefineNomeBanco(zirel.Nome());
+        sessao.Financeiro().DefineNomeBanco(financeiro.Nome());
+        sessao.AbreDiario(
+            [&](const CabecalhoDiario& cabecalho) -> std::unique_ptr<Diario> {
+                auto d = DiarioSqlite::CriaNaPasta(pasta / "Vardelo", cabecalho);
+                arquivo = d->Caminho();
+                return d;
+            },
+            CabecalhoDiario{}, {});
+        sessao.Vincula("execucao-teste");
+        sessao.Zirel().ExecutaImediato("INSERT INTO TB_Clientes (CLI_CODIGO) VALUES (1)");
+        sessao.Financeiro().ExecutaImediato("INSERT INTO TB_Pessoas (PES_CODIGO) VALUES (1)");
+        sessao.Financeiro().PreparaConfirmacao(
+            DescricaoDuasFases{"execucao-teste", 1, financeiro.Nome(), zirel.Nome()}.Texto());
+        sessao.Zirel().PreparaConfirmacao(
+            DescricaoDuasFases{"execucao-teste", 2, zirel.Nome(), financeiro.Nome()}.Texto());
+        sessao.Financeiro().Commit();
+
+        sessao.DesfazPendentes();
+        EXPECT_FALSE(sessao.Pendente());
+        EXPECT_TRUE(sessao.FimEmLimbo());
+    }
+    const ConteudoDiario conteudo = LeDiario(arquivo);
+    ASSERT_FALSE(conteudo.fins.empty());
+    EXPECT_EQ(conteudo.fins.back().first, FimDiario::kLimbo) << conteudo.fins.back().second;
+    Sessao proxima(teste::CredenciaisEmbutidas());
+    proxima.Zirel().DefineNomeBanco(zirel.Nome());
+    proxima.Zirel().Abre();
+    EXPECT_EQ(ResolveLimbo(proxima, proxima.Zirel()).size(), 1u);
+    proxima.Zirel().Fecha();
+    EXPECT_EQ(zirel.Inteiro("SELECT COUNT(*) FROM TB_Clientes"), 1)
+        << "rolled back under its committed partner";
+    EXPECT_EQ(financeiro.Inteiro("SELECT COUNT(*) FROM TB_Pessoas"), 1);
+}
+
 TEST(NomeDoDiario, ColisoesGanhamSufixo) {
     teste::PastaTemporaria pasta;
     const fs::path vardelo = pasta / "Vardelo";
