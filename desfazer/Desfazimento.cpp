@@ -283,10 +283,11 @@ DuplicataRevertida Revertedor::Reverte(const DuplicataDiario& d, const std::stri
     return r;
 }
 
-// Whether an earlier undo of the journal was committed: so its record says, or, when it stopped
-// before recording its end, its own journal; an undo whose end is unknown counts as committed.
+// Whether an earlier undo of the journal was committed: so its record says (an end left in
+// limbo is committed by the next connection), or, when it stopped before recording its end, its
+// own journal; an undo whose end is unknown counts as committed.
 bool Confirmado(const DesfazimentoDiario& d) {
-    if (d.estado == FimDiario::kConfirmada)
+    if (d.estado == FimDiario::kConfirmada || d.estado == FimDiario::kLimbo)
         return true;
     if (d.estado != kDesfazimentoIniciado)
         return false;
@@ -401,7 +402,7 @@ void Anota(Sessao& c, const DuplicataRevertida& r) {
 // Records what was put back, commits both databases in two phases and records how that ended.
 void Confirma(Sessao& c, const std::filesystem::path& arquivo,
               const std::vector<const DuplicataDiario*>& unidades, const ResultadoDesfazer& resultado,
-              std::optional<DesfazimentoDiario>& anotado) {
+              std::optional<DesfazimentoDiario>& anotado, const ObservadorDuasFases& observador) {
     if (anotado) {
         // What is put back is recorded before it is committed.
         for (size_t i = 0; i < unidades.size(); ++i)
@@ -425,9 +426,11 @@ void Confirma(Sessao& c, const std::filesystem::path& arquivo,
         }
     };
     try {
-        c.ConfirmaPendentes();
+        c.ConfirmaPendentes(observador);
     } catch (...) {
-        fim(FimDiario::kDesfeita);
+        // Both sides prepared and one not committed: the undo is committed by the next
+        // connection, never undone.
+        fim(c.FimEmLimbo() ? FimDiario::kLimbo : FimDiario::kDesfeita);
         throw;
     }
     fim(FimDiario::kConfirmada);
@@ -462,7 +465,7 @@ ResultadoDesfazer Desfaz(Sessao& c, const std::filesystem::path& arquivo, const 
         c.DesfazPendentes();
         return resultado;
     }
-    Confirma(c, arquivo, unidades, resultado, anotado);
+    Confirma(c, arquivo, unidades, resultado, anotado, opcoes.observador);
     return resultado;
 }
 

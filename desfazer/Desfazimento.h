@@ -29,6 +29,8 @@ struct OpcoesDesfazer {
     // Called once the databases are open, before anything is changed (the front end counts
     // dangling references there, to count them again after).
     std::function<void(Sessao&)> aposConectar;
+    // Told the moments of the two-phase end (tests stop the undo there).
+    ObservadorDuasFases observador;
 };
 
 struct DuplicataRevertida {

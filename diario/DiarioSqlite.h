@@ -79,7 +79,7 @@ struct DesfazimentoDiario {
     std::string momento;             // when the undo started
     std::string documento;           // only this document's duplicates; empty: all
     std::string diario;              // the undo's own journal
-    std::string estado;              // kDesfazimentoIniciado, kConfirmada or kDesfeita (FimDiario)
+    std::string estado;              // kDesfazimentoIniciado, kConfirmada, kLimbo or kDesfeita (FimDiario)
     std::vector<int64_t> revertidas; // the merge journal's duplicates it put back
 };
 inline constexpr const char* kDesfazimentoIniciado = "iniciado";

@@ -505,6 +505,33 @@ TEST_F(Diario, GravadoAosPoucosSemConfirmacaoDesfazerNaoMudaNada) {
     EXPECT_EQ(Tudo(), original);
 }
 
+// The undo's end fails between its two commits: the financial database's done, the client
+// database's prepared. The session's end commits that side, and the merge journal records the
+// undo as ended in limbo, never as undone, so that no later undo writes over it again.
+TEST_F(Diario, DesfazerComFimPelaMetade) {
+    Preenche();
+    const std::string original = Tudo();
+    const Resultado r = unificador_.UnificaIntegrado();
+    ASSERT_EQ(r.fim, Resultado::Fim::Concluido);
+    OpcoesDesfazer opcoes;
+    opcoes.observador = [](FaseDuasFases fase) {
+        if (fase == FaseDuasFases::PrimeiraConfirmada)
+            throw std::runtime_error("o fim parou entre as confirmações");
+    };
+    EXPECT_THROW(Desfazer(r.diario, opcoes), std::runtime_error);
+    EXPECT_EQ(Tudo(), original) << "the prepared side was not committed";
+    const ConteudoDiario conteudo = LeDiario(r.diario);
+    ASSERT_EQ(conteudo.desfazimentos.size(), 1u);
+    EXPECT_EQ(conteudo.desfazimentos.back().estado, FimDiario::kLimbo);
+    try {
+        Desfazer(r.diario);
+        ADD_FAILURE() << "the journal undone again";
+    } catch (const ErroDiario& e) {
+        EXPECT_NE(std::string(e.what()).find("já foi desfeito"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Tudo(), original);
+}
+
 // A run stopped between the phases of its end, as a kill would; the next undo completes the
 // limbo transactions and then undoes what they committed.
 TEST_F(Diario, ParadaNoFimDepoisDesfazVoltaAoOriginal) {
