@@ -2,7 +2,8 @@
 // the rows they delete read for all of them first and the whole batch journalled before the
 // front end hears of it. The journal takes a batch on a thread of its own while the next batch
 // runs; the batch's savepoint stays until the journal holds it, so a batch the journal cannot
-// hold is still undone on both sides.
+// hold is still undone on both sides. The financial database's block runs on its own thread,
+// beside the client database's and then beside the reading of the next groups.
 #pragma once
 
 #include "merge/Bloco.h"
