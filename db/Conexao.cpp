@@ -95,10 +95,10 @@ void Conexao::Anexa() {
         antesDeAnexar_(*this);
     if (dpb_.empty())
         dpb_ = MontaDpb(credenciais_);
-    Anexa(dpb_, true);
+    Anexa(dpb_);
 }
 
-void Conexao::Anexa(std::vector<char>& dpb, bool ganchos) {
+void Conexao::Anexa(std::vector<char>& dpb) {
 #ifdef _WIN32
     const std::string nome = ParaAnsi(cfg_.nomeBanco);
 #else
@@ -115,7 +115,7 @@ void Conexao::Anexa(std::vector<char>& dpb, bool ganchos) {
     // The parameter buffer holds the password: wiped once used (the next attach builds it again).
     std::fill(dpb.begin(), dpb.end(), '\0');
     dpb.clear();
-    if (ganchos && depoisDeAnexar_)
+    if (depoisDeAnexar_)
         depoisDeAnexar_();
     if (Falhou(status))
         banco_ = 0;
@@ -140,11 +140,11 @@ void Conexao::ReabreComCache(uint32_t paginasCache) {
     Fecha();
     std::vector<char> dpb = MontaDpbLocal(credenciais_, paginasCache);
     try {
-        Anexa(dpb, false);
+        Anexa(dpb);
     } catch (const ErroBanco&) {
         // The engine refused it (unavailable to this process now): attached as before.
         dpb = MontaDpb(credenciais_);
-        Anexa(dpb, false);
+        Anexa(dpb);
     }
 }
 

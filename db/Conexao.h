@@ -79,7 +79,8 @@ public:
     void Abre();
     // Detaches an idle attachment to the engine in this process and attaches again, with a page
     // cache of `paginasCache` buffers (the cache is then this process's own). When the engine
-    // refuses that, attaches as before. No attach hook runs: the credentials are the last ones.
+    // refuses that, attaches as before. The hook before an attach does not run (the credentials
+    // are the last ones); the one after every attempt does.
     void ReabreComCache(uint32_t paginasCache);
     // The failure of the last opening that failed, kept until an opening succeeds; a front end
     // reads it to explain a connect step that returned false.
@@ -132,7 +133,8 @@ public:
 
 private:
     void Anexa();
-    void Anexa(std::vector<char>& dpb, bool ganchos);
+    // The attach itself, with `dpb` (wiped), and the hook that follows every attempt.
+    void Anexa(std::vector<char>& dpb);
     void FechaRecursos() noexcept;
     void Desanexa(ISC_STATUS* status) noexcept;
 

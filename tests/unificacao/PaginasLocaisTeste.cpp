@@ -79,7 +79,14 @@ TEST_F(Caches, EmbutidosSeRepartemPeloTamanho) {
     ASSERT_GT(financeiro_.Paginas(), 300);
     ASSERT_LT(zirel_.Paginas(), financeiro_.Paginas() / 2);
 
+    // The window asks for the login before an attach, and restores its signal handlers after
+    // each one (the client library sets its own): only the latter runs again.
+    int antes = 0, depois = 0;
+    for (Conexao* c : {&zirel_, &financeiro_})
+        c->DefineGanchosAnexacao([&](Conexao&) { ++antes; }, [&] { ++depois; });
     RepartePaginasLocais(zirel_, financeiro_);
+    EXPECT_EQ(antes, 0) << "a login asked for again";
+    EXPECT_EQ(depois, 2);
     EXPECT_GT(financeiro_.PaginasCache(), 300) << "the larger database takes the larger share";
     EXPECT_LT(zirel_.PaginasCache(), 300);
     EXPECT_GE(zirel_.PaginasCache(), kMinimoPaginasCache);
