@@ -1,5 +1,7 @@
 #include "db/Descritor.h"
 
+#include "db/Erros.h"
+
 #include <cstring>
 
 namespace vardelo {
@@ -58,6 +60,16 @@ void Descritor::DefineInteiros(const std::vector<int32_t>& valores) {
     AlocaInteiros();
     for (int i = 0; i < n; ++i)
         std::memcpy(Var(i).sqldata, &valores[static_cast<size_t>(i)], sizeof(int32_t));
+}
+
+std::optional<int32_t> InteiroDaColuna(const XSQLVAR& v, const char* tipoInesperado) {
+    if ((v.sqltype & ~1) != SQL_LONG || v.sqlscale != 0)
+        throw ErroCliente(tipoInesperado);
+    if ((v.sqltype & 1) && v.sqlind && *v.sqlind < 0)
+        return std::nullopt;
+    int32_t n = 0;
+    std::memcpy(&n, v.sqldata, sizeof n);
+    return n;
 }
 
 } // namespace vardelo

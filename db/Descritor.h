@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vardelo {
@@ -42,5 +43,10 @@ private:
     std::vector<std::unique_ptr<std::max_align_t[]>> dados_;
     std::vector<short> indicadores_;
 };
+
+// A fetched 32-bit integer column of scale 0: its value, or nothing when it is null. Any other
+// type raises ErroCliente with `tipoInesperado` (a query that does not have the shape the code
+// built it for).
+std::optional<int32_t> InteiroDaColuna(const XSQLVAR& v, const char* tipoInesperado);
 
 } // namespace vardelo

@@ -1,5 +1,6 @@
 #include "merge/Bloco.h"
 
+#include "db/Descritor.h"
 #include "db/Erros.h"
 #include "db/TabelaCatalogo.h"
 #include "db/Texto.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace vardelo {
 
@@ -181,13 +183,9 @@ std::string TextoBloco(const std::vector<const Rotina*>& rotinas, LeitorImagens&
 }
 
 int32_t Inteiro(const XSQLVAR& v, bool& nulo) {
-    if ((v.sqltype & ~1) != SQL_LONG || v.sqlscale != 0)
-        throw ErroCliente("The block returned an unexpected control column");
-    nulo = (v.sqltype & 1) && v.sqlind && *v.sqlind < 0;
-    int32_t n = 0;
-    if (!nulo)
-        std::memcpy(&n, v.sqldata, sizeof n);
-    return n;
+    const std::optional<int32_t> n = InteiroDaColuna(v, "The block returned an unexpected control column");
+    nulo = !n;
+    return n.value_or(0);
 }
 
 // Reads a text of walked rows ("item,value,value;"), each value of the type of its declared

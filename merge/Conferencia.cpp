@@ -1,9 +1,11 @@
 #include "merge/Conferencia.h"
 
+#include "db/Descritor.h"
 #include "db/Erros.h"
 #include "db/TabelaCatalogo.h"
 
 #include <cstring>
+#include <optional>
 
 namespace vardelo {
 
@@ -13,11 +15,11 @@ namespace {
 constexpr size_t kFormasPreparadas = 16;
 
 long Contagem(const XSQLVAR& v) {
-    if ((v.sqltype & ~1) != SQL_LONG || v.sqlscale != 0 || ((v.sqltype & 1) && v.sqlind && *v.sqlind < 0))
-        throw ErroCliente("The check query returned an unexpected column");
-    int32_t n = 0;
-    std::memcpy(&n, v.sqldata, sizeof n);
-    return n;
+    constexpr const char* kInesperada = "The check query returned an unexpected column";
+    const std::optional<int32_t> n = InteiroDaColuna(v, kInesperada);
+    if (!n)
+        throw ErroCliente(kInesperada);
+    return *n;
 }
 
 // Per call two counts of its table: the rows at the code it moves rows from, then the rows at
@@ -84,19 +86,9 @@ Comando* Conferente::Preparado(bool financeiro, const std::string& sql, size_t c
     Conexao& conexao = financeiro ? financeiro_ : zirel_;
     if (!conexao.VersaoDoRegistro())
         return nullptr; // a server older than Firebird 3
-    auto& preparados = preparados_[financeiro ? 1 : 0];
-    if (auto it = preparados.find(sql); it != preparados.end())
-        return &it->second;
-    if (preparados.size() >= kFormasPreparadas)
-        preparados.clear();
-    Comando comando;
-    conexao.Prepara(comando, sql);
-    comando.DescreveEntrada();
-    const auto colunas = static_cast<short>(2 * chamadas);
-    if (comando.Saida().Quantidade() != colunas || comando.Entrada().Quantidade() != colunas)
-        throw ErroCliente("The check query does not match its tables");
-    comando.Entrada().AlocaInteiros();
-    return &preparados.emplace(sql, std::move(comando)).first->second;
+    return &PreparadoComInteiros(preparados_[financeiro ? 1 : 0], kFormasPreparadas, conexao, sql,
+                                 static_cast<int>(2 * chamadas), 2 * chamadas,
+                                 "The check query does not match its tables");
 }
 
 Conferencia::Conferencia(const Tarefa& tarefa) : tarefa_(tarefa) {

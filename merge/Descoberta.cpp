@@ -2,6 +2,7 @@
 
 #include "db/Comando.h"
 #include "db/Consulta.h"
+#include "db/Descritor.h"
 #include "db/Erros.h"
 #include "db/Texto.h"
 #include "merge/Imagens.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace vardelo {
@@ -92,13 +94,7 @@ std::vector<std::vector<std::string>> Le(Conexao& conexao, const char* nome,
 }
 
 int32_t InteiroDe(const XSQLVAR& v) {
-    if ((v.sqltype & ~1) != SQL_LONG || v.sqlscale != 0)
-        throw ErroCliente("The counting query returned an unexpected column");
-    if ((v.sqltype & 1) && v.sqlind && *v.sqlind < 0)
-        return 0;
-    int32_t n = 0;
-    std::memcpy(&n, v.sqldata, sizeof n);
-    return n;
+    return InteiroDaColuna(v, "The counting query returned an unexpected column").value_or(0);
 }
 
 } // namespace

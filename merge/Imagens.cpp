@@ -2,6 +2,7 @@
 
 #include "db/Comando.h"
 #include "db/Consulta.h"
+#include "db/Descritor.h"
 #include "db/Erros.h"
 #include "db/Texto.h"
 
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 namespace vardelo {
 
@@ -47,13 +49,11 @@ size_t Arredonda(size_t n) {
 }
 
 int32_t Inteiro(const XSQLVAR& v) {
-    if ((v.sqltype & ~1) != SQL_LONG || v.sqlscale != 0)
-        throw ErroCliente("The before-image query returned an unexpected control column");
-    if ((v.sqltype & 1) && v.sqlind && *v.sqlind < 0)
+    const std::optional<int32_t> n =
+        InteiroDaColuna(v, "The before-image query returned an unexpected control column");
+    if (!n)
         throw ErroCliente("The before-image query returned a null control column");
-    int32_t n = 0;
-    std::memcpy(&n, v.sqldata, sizeof n);
-    return n;
+    return *n;
 }
 
 // The code a call selects its rows by: the routine's last placeholder.
@@ -316,22 +316,26 @@ bool LeitorImagens::LeBanco(bool financeiro, const std::vector<std::vector<Chama
     return true;
 }
 
-Comando& LeitorImagens::Preparado(bool financeiro, const std::string& sql, int colunas, size_t codigos) {
-    auto& preparados = preparados_[financeiro ? 1 : 0];
-    auto it = preparados.find(sql);
-    if (it != preparados.end())
+Comando& PreparadoComInteiros(std::map<std::string, Comando>& preparados, size_t limite, Conexao& conexao,
+                              const std::string& sql, int colunas, size_t parametros, const char* diferente) {
+    if (auto it = preparados.find(sql); it != preparados.end())
         return it->second;
-    if (preparados.size() >= kFormasPreparadas)
+    if (preparados.size() >= limite)
         preparados.clear();
-    Conexao& conexao = financeiro ? financeiro_ : zirel_;
     Comando comando;
     conexao.Prepara(comando, sql);
     comando.DescreveEntrada();
     if (comando.Saida().Quantidade() != colunas ||
-        static_cast<size_t>(comando.Entrada().Quantidade()) != codigos)
-        throw ErroCliente("The before-image query does not match its tables");
+        static_cast<size_t>(comando.Entrada().Quantidade()) != parametros)
+        throw ErroCliente(diferente);
     comando.Entrada().AlocaInteiros();
     return preparados.emplace(sql, std::move(comando)).first->second;
+}
+
+Comando& LeitorImagens::Preparado(bool financeiro, const std::string& sql, int colunas, size_t codigos) {
+    return PreparadoComInteiros(preparados_[financeiro ? 1 : 0], kFormasPreparadas,
+                                financeiro ? financeiro_ : zirel_, sql, colunas, codigos,
+                                "The before-image query does not match its tables");
 }
 
 } // namespace vardelo

@@ -41,6 +41,13 @@ LinhaImagem ImagemLida(const Rotina& rotina, const TabelaLida& tabela, int passo
 LinhaImagem ImagemDe(const Rotina& rotina, const TabelaLida& tabela, int passo, int32_t valorNovo,
                      std::vector<ValorColuna> valores);
 
+// The query `sql` among `preparados` (the shapes prepared on `conexao`, by text), prepared and
+// kept there when first asked for, `limite` shapes at most (all forgotten when full). Its
+// parameters are made 32-bit integers; one whose numbers of columns and parameters are not
+// `colunas` and `parametros` raises ErroCliente with `diferente`.
+Comando& PreparadoComInteiros(std::map<std::string, Comando>& preparados, size_t limite, Conexao& conexao,
+                              const std::string& sql, int colunas, size_t parametros, const char* diferente);
+
 // One call of a statement routine whose rows are read: its place in the duplicate's plan and
 // the values it is called with.
 struct ChamadaRotina {
