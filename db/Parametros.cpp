@@ -44,10 +44,8 @@ std::vector<char> MontaDpbLocal(const Credenciais& credenciais, uint32_t paginas
     // never gets it: its cache is its own, shared by its users) and its page cache, which a
     // page buffer count in the database's header still overrides (isc_dpb_num_buffers is not
     // honoured by this engine on a first attachment).
-    const std::string config = "Providers=Engine12\nDefaultDbCachePages=" + std::to_string(paginasCache);
-    dpb.push_back(isc_dpb_config);
-    dpb.push_back(static_cast<char>(config.size()));
-    dpb.insert(dpb.end(), config.begin(), config.end());
+    Anexa(dpb, isc_dpb_config, "Providers=Engine12\nDefaultDbCachePages=" + std::to_string(paginasCache),
+          "configuration");
     return dpb;
 }
 
