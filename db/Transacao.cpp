@@ -82,32 +82,28 @@ void Transacao::Rollback() {
 void Transacao::Finaliza() noexcept {
     if (!Ativa())
         return;
-    if (preparada_) {
-        // A prepared transaction belongs to its two-phase end, whose partner may be committed
-        // or rolled back already: it is neither here, but left in limbo for the tool's next
-        // connection to complete as its partner was. The library may still clear this variable
-        // (at the detach), so it is left to it.
-        (void)handle_.release();
-        handle_ = std::make_unique<isc_tr_handle>(0);
-        preparada_ = false;
-        return;
-    }
-    ISC_STATUS_ARRAY status{};
-    if (acao_ == AcaoPadrao::Commit) {
-        Fb().commit_transaction(status, handle_.get());
+    // A prepared transaction belongs to its two-phase end, whose partner may be committed or
+    // rolled back already: it is neither here, but left in limbo for the tool's next connection
+    // to complete as its partner was.
+    if (!preparada_) {
+        ISC_STATUS_ARRAY status{};
+        if (acao_ == AcaoPadrao::Commit) {
+            Fb().commit_transaction(status, handle_.get());
+            if (!Falhou(status)) {
+                *handle_ = 0;
+                return;
+            }
+        }
+        Fb().rollback_transaction(status, handle_.get());
         if (!Falhou(status)) {
             *handle_ = 0;
             return;
         }
     }
-    Fb().rollback_transaction(status, handle_.get());
-    if (Falhou(status)) {
-        // Dropped: the library may still clear this variable later, so it is left to it.
-        (void)handle_.release();
-        handle_ = std::make_unique<isc_tr_handle>(0);
-        return;
-    }
-    *handle_ = 0;
+    // Dropped: the library may still clear this variable later (at the detach), so it is left to it.
+    (void)handle_.release();
+    handle_ = std::make_unique<isc_tr_handle>(0);
+    preparada_ = false;
 }
 
 } // namespace vardelo

@@ -380,7 +380,6 @@ MotorEmLote::Desfecho MotorEmLote::Roda(std::vector<Tarefa>& tarefas, std::strin
 MotorEmLote::Desfecho MotorEmLote::Termina(EmCurso& e, std::string& mudanca) {
     std::vector<Tarefa>& tarefas = e.tarefas;
     Diario* const diario = sessao_.DiarioAtual();
-    const bool imagens = e.imagens;
     auto perdida = [&] {
         return (e.zirel && !sessao_.Zirel().TransacaoAtiva()) ||
                (e.fin && !sessao_.Financeiro().TransacaoAtiva());
@@ -399,7 +398,7 @@ MotorEmLote::Desfecho MotorEmLote::Termina(EmCurso& e, std::string& mudanca) {
     // Each deletion deleted the row the journal read before it ran, and no other program wrote
     // the rows of the batch while its blocks ran (else a block stopped).
     for (size_t j = 0; j < tarefas.size() && mudanca.empty(); ++j)
-        if (imagens && tarefas[j].ehDuplicata && tarefas[j].protegida.empty() &&
+        if (e.imagens && tarefas[j].ehDuplicata && tarefas[j].protegida.empty() &&
             Duplicatas::LinhasAnotadas(tarefas[j], tarefas[j].imagens) != contagens[j])
             mudanca = "outra quantidade de linhas excluídas que a lida antes";
     ConcluiAnterior(lote.get());
