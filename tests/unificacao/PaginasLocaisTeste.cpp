@@ -52,8 +52,12 @@ void Engorda(BancoTeste& banco) {
 
 class Caches : public ::testing::Test {
 protected:
-    // Both connections open, each with `paginas` buffers.
+    // Both connections open, each with `paginas` buffers, the financial database some 400
+    // pages larger than it was made.
     void AbreCom(long paginas) {
+        Engorda(financeiroBanco_);
+        financeiroBanco_.Desconecta();
+        zirelBanco_.Desconecta();
         for (Conexao* c : {&zirel_, &financeiro_}) {
             c->Abre();
             c->ReabreComCache(static_cast<uint32_t>(paginas));
@@ -72,9 +76,6 @@ protected:
 };
 
 TEST_F(Caches, EmbutidosSeRepartemPeloTamanho) {
-    Engorda(financeiroBanco_);
-    financeiroBanco_.Desconecta();
-    zirelBanco_.Desconecta();
     AbreCom(300);
     ASSERT_GT(financeiro_.Paginas(), 300);
     ASSERT_LT(zirel_.Paginas(), financeiro_.Paginas() / 2);
@@ -99,9 +100,6 @@ TEST_F(Caches, EmbutidosSeRepartemPeloTamanho) {
 }
 
 TEST_F(Caches, NadaMudaComTransacaoOuQuandoCabem) {
-    Engorda(financeiroBanco_);
-    financeiroBanco_.Desconecta();
-    zirelBanco_.Desconecta();
     AbreCom(300);
     Fechamentos fechamentos;
     zirel_.Registra(&fechamentos);
